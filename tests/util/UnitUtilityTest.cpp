@@ -324,3 +324,26 @@ TEST_F(GetFileModifiedTimeTest, GivesTheLocalLastWriteTimeInDays)
 }
 
 } // namespace
+
+namespace {
+
+using OverlongNamesTest = TempFolder;
+
+// A name component longer than the 255 bytes a Linux file system allows is answered, not thrown.
+TEST_F(OverlongNamesTest, AreAnsweredLikeAnyOtherMissingOrUncreatableName)
+{
+    const QString longName(300, u'n');
+    const QString longPath = path(longName);
+    EXPECT_EQ(CheckFolderAccess(longPath), faNotFound);
+    QString error;
+    EXPECT_FALSE(ForceFolders(longPath + QStringLiteral("/sub"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(CreateEmptyFile(longPath));
+    EXPECT_FALSE(CanOverwriteFile(longPath));
+    EXPECT_EQ(GetFileModifiedTime(longPath), 0);
+    EXPECT_EQ(GetUniqueFileName(AddTrailingSeparator(root()), QStringLiteral(".jpg"), longName, 1, {}), longName + QStringLiteral("_001"));
+    EXPECT_EQ(ExtractFileTitle(longPath + QStringLiteral(".jpg")), longName);
+    EXPECT_TRUE(FolderEntries(root()).isEmpty());
+}
+
+} // namespace
