@@ -1,0 +1,61 @@
+#pragma once
+
+#include "imaging/io/ByteSink.h"
+#include "imaging/io/IOContext.h"
+#include "imaging/io/IOResult.h"
+#include "imaging/io/ImageFileType.h"
+#include "imaging/io/WorkImage.h"
+
+#include <QByteArray>
+#include <QSize>
+
+#include <memory>
+
+// How to read one image of a file.
+struct ReadOptions {
+    int ImageIndex = 0; // the frame of a GIF or the page of a TIFF
+    // When not empty, a reader that can decode at a reduced scale (JPEG at 1/2, 1/4, 1/8) may
+    // deliver a bitmap no smaller than this in both sides; Params.OriginalWidth/Height stay the
+    // file's own size.
+    QSize MinimumSize;
+    // Turn the picture upright as its EXIF orientation says, and mark the kept EXIF upright.
+    bool ApplyExifOrientation = true;
+    // Camera RAW decoding: the camera's white balance, and the quick (bilinear) interpolation.
+    bool RawUseCameraWB = true;
+    bool RawQuickInterpolate = false;
+};
+
+// A file of many pages or frames written one at a time: a multi-page TIFF, an animated GIF or a
+// PDF document. finish() completes a valid file with the pages added so far, also after an
+// error of a later page.
+class DocumentWriter {
+public:
+    virtual ~DocumentWriter() = default;
+    virtual IOResult addPage(const WorkImage &image, IOContext &context) = 0;
+    virtual IOResult finish(IOContext &context) = 0;
+};
+
+// One file format: a reader, and for the formats we write, a writer. Every codec works on the
+// whole file held in memory, so no reader can be surprised by a file that changes underneath it.
+class ImageCodec {
+public:
+    virtual ~ImageCodec() = default;
+
+    virtual ImageFileType type() const = 0;
+
+    // How many images the file holds: frames of a GIF, pages of a TIFF; 1 for other formats.
+    virtual IOResult imageCount(const QByteArray &data, int &count) const;
+    // Decodes image options.ImageIndex into image.Bitmap and fills the load part of image.Params
+    // (write parameters are left as they are). Must check the size against the pixel budget
+    // before allocating, call context.progress() as it goes, and never crash or hang on bad data.
+    virtual IOResult read(const QByteArray &data, const ReadOptions &options, WorkImage &image,
+                          IOContext &context) const = 0;
+
+    virtual bool canWrite() const { return false; }
+    virtual IOResult write(const WorkImage &image, ByteSink &sink, IOContext &context) const;
+
+    // A writer of many pages into sink, for the formats that hold them (TIFF, GIF, PDF); nullptr
+    // for the others. The pages take their write parameters from params, read when the document
+    // starts and, per page, from each image's own Params.
+    virtual std::unique_ptr<DocumentWriter> createDocument(ByteSink &sink, const IOParams &params) const;
+};

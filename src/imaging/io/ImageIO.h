@@ -1,0 +1,45 @@
+#pragma once
+
+// The work image's input and output: what the engine calls to load a source and to save an
+// output. Loads read the whole file once and pick the codec by content; saves pick the writer by
+// the output name's extension and write through a temporary file, so an output appears whole or
+// not at all and a file it was to replace survives a failed or aborted save.
+
+#include "imaging/io/ImageCodec.h"
+
+#include <QString>
+
+#include <memory>
+
+// The largest source file read. Anything larger is refused as "cannot open".
+inline constexpr qint64 kMaxSourceFileSize = 2LL * 1024 * 1024 * 1024;
+
+IOResult ReadSourceFile(const QString &path, QByteArray &data);
+IOResult DetectFileType(const QString &path, ImageFileType &type);
+// Frames of a GIF, pages of a TIFF, 1 for any other readable file.
+IOResult CountImages(const QString &path, int &count);
+
+IOResult LoadImageFile(const QString &path, const ReadOptions &options, WorkImage &image, IOContext &context);
+IOResult LoadImageData(const QByteArray &data, const ReadOptions &options, WorkImage &image, IOContext &context);
+
+IOResult SaveImageFile(const QString &path, const WorkImage &image, IOContext &context);
+
+// One multi-page TIFF, animated GIF or PDF, written page by page into a temporary file and
+// made the named file by finish(); destroyed unfinished, it leaves nothing behind.
+class DocumentFile {
+public:
+    ~DocumentFile();
+    // CannotCreate when the folder does not take the file; Failed for an extension that does not
+    // hold pages.
+    static IOResult create(const QString &path, const IOParams &params, std::unique_ptr<DocumentFile> &document);
+    IOResult addPage(const WorkImage &image, IOContext &context);
+    int pageCount() const { return pages_; }
+    // Completes the file with the pages added so far and moves it into place.
+    IOResult finish(IOContext &context);
+
+private:
+    DocumentFile();
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    int pages_ = 0;
+};

@@ -1,0 +1,15 @@
+#include "imaging/io/PixelBudget.h"
+
+IOResult CheckPixelBudget(qint64 width, qint64 height)
+{
+    if (width <= 0 || height <= 0)
+        return IOResult::cannotOpen(QStringLiteral("Invalid image size %1 x %2").arg(width).arg(height));
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
+        return IOResult::cannotOpen(
+            QStringLiteral("Image size %1 x %2 exceeds the limit of %3 megapixels or %4 pixels a side")
+                .arg(width)
+                .arg(height)
+                .arg(kMaxImagePixels / (1024 * 1024))
+                .arg(kMaxImageSide));
+    return IOResult::success();
+}

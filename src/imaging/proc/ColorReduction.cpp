@@ -1,0 +1,1 @@
+#include "imaging/proc/ColorReduction.h"

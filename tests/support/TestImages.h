@@ -1,0 +1,34 @@
+#pragma once
+
+#include "imaging/io/ImageCodec.h"
+
+#include <QImage>
+#include <QString>
+
+// Images and checks shared by the imaging tests.
+
+// A deterministic picture with smooth gradients, hard edges and, for formats with alpha, an
+// alpha ramp; in any of the work image's formats.
+QImage TestPattern(int width, int height, QImage::Format format);
+
+// Reads an image with ImageMagick (Magick++), independently of our readers.
+struct IndependentImage {
+    bool ok = false;
+    QString error;
+    int width = 0;
+    int height = 0;
+    int depth = 0;        // bits per sample as the file stores them
+    QString magick;       // ImageMagick's name for the format: "JPEG", "PNG", …
+    QImage pixels;        // decoded as ARGB32
+};
+IndependentImage ReadWithImageMagick(const QString &path);
+IndependentImage ReadWithImageMagick(const QByteArray &data);
+
+// Largest difference of any channel between two images of the same size, after converting both
+// to ARGB32; -1 when the sizes differ.
+int MaxChannelDifference(const QImage &a, const QImage &b);
+// Mean absolute difference over all channels.
+double MeanChannelDifference(const QImage &a, const QImage &b);
+
+// Loads a file through our own facade with default options.
+IOResult LoadForTest(const QString &path, WorkImage &image, const ReadOptions &options = {});
