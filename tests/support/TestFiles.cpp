@@ -46,5 +46,5 @@ QStringList FolderEntries(const QString &folder)
 QString CorpusPath(const QString &relative)
 {
     const char *root = std::getenv("VELMOZ_CORPUS");
-    return QString::fromLocal8Bit(root ? root : "../shared/corpus") + u'/' + relative;
+    return QString::fromLocal8Bit(root ? root : VELMOZ_CORPUS_DIR) + u'/' + relative;
 }

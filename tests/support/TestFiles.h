@@ -10,5 +10,5 @@ void WriteTestFile(const QString &path, const QByteArray &content);
 QByteArray ReadTestFile(const QString &path);
 // Every entry of a folder, hidden ones included, sorted; "." and ".." left out.
 QStringList FolderEntries(const QString &folder);
-// The corpus folder shared by the team (from the VELMOZ_CORPUS variable CTest sets).
+// A file of the corpus shared by the team, beside the repository (or where VELMOZ_CORPUS says).
 QString CorpusPath(const QString &relative);

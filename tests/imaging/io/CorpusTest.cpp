@@ -1,0 +1,120 @@
+// Every file of the shared corpus through the reader: valid files load with the size ImageMagick
+// reported when the corpus was made, broken ones fail cleanly or come back salvaged with a
+// warning, and nothing crashes (the tests run under AddressSanitizer and UBSan).
+#include "imaging/io/ImageIO.h"
+#include "imaging/io/metadata/Exif.h"
+
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+struct CorpusEntry {
+    QString path;   // relative to the corpus folder
+    QString expect; // valid, edge or invalid
+    QSize identifySize; // empty where ImageMagick could not read the file
+    int identifyFrames = 0;
+};
+
+std::vector<CorpusEntry> readManifest()
+{
+    std::vector<CorpusEntry> entries;
+    QFile manifest(CorpusPath(QStringLiteral("MANIFEST.tsv")));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return entries;
+    const QRegularExpression size(QStringLiteral("(\\d+)x(\\d+)$"));
+    manifest.readLine(); // column names
+    while (!manifest.atEnd()) {
+        const QStringList cols = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
+        if (cols.size() < 9)
+            continue;
+        CorpusEntry entry;
+        entry.path = cols[0];
+        entry.expect = cols[3];
+        const auto match = size.match(cols[7].trimmed());
+        if (match.hasMatch())
+            entry.identifySize = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+        entry.identifyFrames = cols[8].toInt();
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void PrintTo(const CorpusEntry &entry, std::ostream *os)
+{
+    *os << entry.path.toStdString();
+}
+
+// Valid files no library on this machine reads, with the reason.
+const std::map<QString, const char *> kUnreadable = {
+    {QStringLiteral("jpeg/libjpeg-turbo/monkey12.jpg"), "12-bit JPEG: Debian's libjpeg-turbo is built for 8-bit samples"},
+};
+
+class Corpus : public ::testing::TestWithParam<CorpusEntry> {};
+
+TEST_P(Corpus, LoadsOrFailsCleanly)
+{
+    const CorpusEntry &entry = GetParam();
+    const QString path = CorpusPath(entry.path);
+    WorkImage image;
+    IOContext context;
+    const IOResult result = LoadImageFile(path, ReadOptions{}, image, context);
+
+    if (entry.expect == u"invalid") {
+        EXPECT_TRUE(!result.ok() || !result.warning.isEmpty())
+            << "a broken file was read without a warning: " << entry.path.toStdString();
+        return;
+    }
+    if (entry.expect != u"valid")
+        return; // edge: either outcome, as long as nothing crashed
+
+    const auto unreadable = kUnreadable.find(entry.path);
+    if (unreadable != kUnreadable.end()) {
+        EXPECT_FALSE(result.ok()) << "now readable: drop it from the list (" << unreadable->second << ")";
+        return;
+    }
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    ASSERT_FALSE(image.Bitmap.isNull());
+    EXPECT_EQ(image.Bitmap.size(), QSize(image.Params.OriginalWidth, image.Params.OriginalHeight));
+
+    if (!entry.identifySize.isEmpty()) {
+        QSize expected = entry.identifySize;
+        // ImageMagick reports the stored geometry; we turn photos upright by their EXIF orientation.
+        if (ExifOrientation(image.Params.Exif) >= 5 && image.Params.FileType == ImageFileType::Jpeg)
+            expected.transpose();
+        // ImageMagick names an icon's first entry; we load the best one.
+        if (image.Params.FileType != ImageFileType::Ico && image.Params.FileType != ImageFileType::Cur) {
+            EXPECT_EQ(image.Bitmap.size(), expected);
+        }
+    }
+    if (image.Params.FileType == ImageFileType::Gif || image.Params.FileType == ImageFileType::Tiff) {
+        int count = 0;
+        ASSERT_TRUE(CountImages(path, count).ok());
+        EXPECT_EQ(count, entry.identifyFrames);
+    }
+}
+
+std::string testName(const ::testing::TestParamInfo<CorpusEntry> &info)
+{
+    std::string name = info.param.path.toStdString();
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(readManifest()), testName);
+
+TEST(CorpusManifest, ListsTheWholeCorpus)
+{
+    EXPECT_GT(readManifest().size(), 700u) << "the corpus beside the repository is missing";
+}
+
+} // namespace
