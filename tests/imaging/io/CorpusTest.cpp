@@ -1,6 +1,7 @@
 // Every file of the shared corpus through the reader: valid files load with the size ImageMagick
 // reported when the corpus was made, broken ones fail cleanly or come back salvaged with a
 // warning, and nothing crashes (the tests run under AddressSanitizer and UBSan).
+#include "imaging/io/CodecRegistry.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/metadata/Exif.h"
 
@@ -19,6 +20,7 @@ namespace {
 struct CorpusEntry {
     QString path;   // relative to the corpus folder
     QString expect; // valid, edge or invalid
+    QString identifyFormat; // ImageMagick's name of the format, empty where it could not read the file
     QSize identifySize; // empty where ImageMagick could not read the file
     int identifyFrames = 0;
 };
@@ -38,6 +40,7 @@ std::vector<CorpusEntry> readManifest()
         CorpusEntry entry;
         entry.path = cols[0];
         entry.expect = cols[3];
+        entry.identifyFormat = cols[7].trimmed().section(u' ', 0, 0);
         const auto match = size.match(cols[7].trimmed());
         if (match.hasMatch())
             entry.identifySize = QSize(match.captured(1).toInt(), match.captured(2).toInt());
@@ -57,6 +60,21 @@ const std::map<QString, const char *> kUnreadable = {
     {QStringLiteral("jpeg/libjpeg-turbo/monkey12.jpg"), "12-bit JPEG: Debian's libjpeg-turbo is built for 8-bit samples"},
 };
 
+// Our detection must agree with ImageMagick's wherever it named a format we know.
+ImageFileType expectedType(const QString &identifyFormat)
+{
+    static const std::map<QString, ImageFileType> known = {
+        {QStringLiteral("JPEG"), ImageFileType::Jpeg}, {QStringLiteral("PNG"), ImageFileType::Png},
+        {QStringLiteral("GIF"), ImageFileType::Gif},   {QStringLiteral("TIFF"), ImageFileType::Tiff},
+        {QStringLiteral("BMP"), ImageFileType::Bmp},   {QStringLiteral("BMP2"), ImageFileType::Bmp},
+        {QStringLiteral("BMP3"), ImageFileType::Bmp},  {QStringLiteral("TGA"), ImageFileType::Tga},
+        {QStringLiteral("PCX"), ImageFileType::Pcx},   {QStringLiteral("PSD"), ImageFileType::Psd},
+        {QStringLiteral("WEBP"), ImageFileType::WebP},
+    };
+    const auto it = known.find(identifyFormat);
+    return it == known.end() ? ImageFileType::Unknown : it->second;
+}
+
 class Corpus : public ::testing::TestWithParam<CorpusEntry> {};
 
 TEST_P(Corpus, LoadsOrFailsCleanly)
@@ -66,6 +84,14 @@ TEST_P(Corpus, LoadsOrFailsCleanly)
     WorkImage image;
     IOContext context;
     const IOResult result = LoadImageFile(path, ReadOptions{}, image, context);
+
+    // Icons name their entries' formats; their container is checked by the icon tests.
+    const ImageFileType expectedByImageMagick = expectedType(entry.identifyFormat);
+    if (expectedByImageMagick != ImageFileType::Unknown && !entry.path.startsWith(u"ico/")) {
+        QByteArray data;
+        ASSERT_TRUE(ReadSourceFile(path, data).ok());
+        EXPECT_EQ(ImageFileTypeName(DetectImageFileType(data)), ImageFileTypeName(expectedByImageMagick));
+    }
 
     if (entry.expect == u"invalid") {
         EXPECT_TRUE(!result.ok() || !result.warning.isEmpty())
