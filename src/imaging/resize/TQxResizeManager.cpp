@@ -1,0 +1,122 @@
+#include "imaging/resize/TQxResizeManager.h"
+
+#include "imaging/resize/ScaleToFit.h"
+
+#include <utility>
+
+namespace {
+
+TQxResizeManager *g_instance = nullptr;
+
+// The box of a by-size request in pixels.
+void boxOf(const TBySizeInfo &info, qint32 &Width, qint32 &Height)
+{
+    const long double w = info.Width;
+    const long double h = info.Height;
+    switch (info.Unit) {
+    case ruInches:
+        Width = RoundHalfEven(info.Resolution * w);
+        Height = RoundHalfEven(info.Resolution * h);
+        break;
+    case ruMillimetres:
+        Width = RoundHalfEven(info.Resolution * w / 25.4L);
+        Height = RoundHalfEven(info.Resolution * h / 25.4L);
+        break;
+    default:
+        Width = RoundHalfEven(w);
+        Height = RoundHalfEven(h);
+        break;
+    }
+}
+
+bool differentOrientations(qint32 Ow, qint32 Oh, qint32 W, qint32 H)
+{
+    return (Ow > Oh && W < H) || (Ow < Oh && W > H);
+}
+
+} // namespace
+
+TQxResizeManager::TQxResizeManager() = default;
+
+TQxResizeManager::~TQxResizeManager()
+{
+    clearPresets();
+}
+
+void TQxResizeManager::clearPresets()
+{
+    FPercentPresets.clear();
+    FSizePersets.clear();
+    owned_.clear();
+}
+
+void TQxResizeManager::GetResizeSize(qint32 Ow, qint32 Oh, const TResizeInfo *Info, qint32 &Width,
+                                     qint32 &Height) const
+{
+    if (!Info || !Info->PInfo) {
+        Width = Ow;
+        Height = Oh;
+        return;
+    }
+    if (const TByPercentInfo *percent = Info->byPercent()) {
+        // An integer product, divided in floating point.
+        Width = RoundHalfEven(static_cast<long double>(qint64(percent->Percent) * Ow) / 100);
+        Height = RoundHalfEven(static_cast<long double>(qint64(percent->Percent) * Oh) / 100);
+        return;
+    }
+    const TBySizeInfo &size = *Info->bySize();
+    boxOf(size, Width, Height);
+    if (size.Switch && differentOrientations(Ow, Oh, Width, Height))
+        std::swap(Width, Height);
+    if (size.Rule == rrFit)
+        ScaleToFit(Ow, Oh, Width, Height, Width, Height);
+    if ((size.Mode == rmOnlyEnlarge && (Width < Ow || Height < Oh)) ||
+        (size.Mode == rmOnlyShrink && (Width > Ow || Height > Oh))) {
+        Width = Ow;
+        Height = Oh;
+    }
+}
+
+void TQxResizeManager::GetResampleSize(qint32 Ow, qint32 Oh, const TResizeInfo *Info, qint32 &Width,
+                                       qint32 &Height) const
+{
+    GetResizeSize(Ow, Oh, Info, Width, Height);
+    const TBySizeInfo *size = Info ? Info->bySize() : nullptr;
+    if (!size || !Info->PInfo)
+        return;
+    if (size->Rule == rrFitAndPad)
+        ScaleToFit(Ow, Oh, Width, Height, Width, Height);
+    else if (size->Rule == rrFillAndCrop)
+        FitCrop(Ow, Oh, Width, Height, Width, Height);
+}
+
+void TQxResizeManager::FitCrop(qint32 Ow, qint32 Oh, qint32 Iw, qint32 Ih, qint32 &W, qint32 &H) const
+{
+    ScaleToCover(Ow, Oh, Iw, Ih, W, H);
+}
+
+void TQxResizeManager::GetTargertSize(const TResizeInfo *PRs, const TBorderInfo *Pb, const IOParams &Params,
+                                      qint32 &Tw, qint32 &Th) const
+{
+    qint32 w = Params.OriginalWidth;
+    qint32 h = Params.OriginalHeight;
+    if (PRs)
+        GetResizeSize(Params.OriginalWidth, Params.OriginalHeight, PRs, w, h);
+    // The border counts as pixels here whatever its method: this is only the size guard's estimate.
+    if (Pb && Pb->ApplyBorder) {
+        w += Pb->Left + Pb->Right;
+        h += Pb->Top + Pb->Bottom;
+    }
+    Tw = w;
+    Th = h;
+}
+
+TQxResizeManager *ResizeManagerInstance()
+{
+    return g_instance;
+}
+
+void SetResizeManagerInstance(TQxResizeManager *manager)
+{
+    g_instance = manager;
+}
