@@ -81,6 +81,18 @@ IndependentImage ReadWithImageMagick(const QByteArray &data)
     }
 }
 
+QImage ResizeWithImageMagick(const QImage &image, QSize size, int magickFilter)
+{
+    initMagick();
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    Magick::Image magick(size_t(argb.width()), size_t(argb.height()), "BGRA", Magick::CharPixel, argb.constBits());
+    magick.filterType(static_cast<Magick::FilterTypes>(magickFilter));
+    Magick::Geometry geometry(size_t(size.width()), size_t(size.height()));
+    geometry.aspect(true);
+    magick.resize(geometry);
+    return fromMagick(magick).pixels;
+}
+
 int MaxChannelDifference(const QImage &a, const QImage &b)
 {
     if (a.size() != b.size())

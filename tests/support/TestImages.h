@@ -24,6 +24,9 @@ struct IndependentImage {
 IndependentImage ReadWithImageMagick(const QString &path);
 IndependentImage ReadWithImageMagick(const QByteArray &data);
 
+// Resizes with ImageMagick's resize and the given filter (a Magick::FilterTypes value).
+QImage ResizeWithImageMagick(const QImage &image, QSize size, int magickFilter);
+
 // Largest difference of any channel between two images of the same size, after converting both
 // to ARGB32; -1 when the sizes differ.
 int MaxChannelDifference(const QImage &a, const QImage &b);

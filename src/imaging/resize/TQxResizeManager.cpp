@@ -1,5 +1,7 @@
 #include "imaging/resize/TQxResizeManager.h"
 
+#include "imaging/proc/CanvasResize.h"
+#include "imaging/proc/Resample.h"
 #include "imaging/resize/ScaleToFit.h"
 
 #include <utility>
@@ -27,6 +29,22 @@ void boxOf(const TBySizeInfo &info, qint32 &Width, qint32 &Height)
         Height = RoundHalfEven(h);
         break;
     }
+}
+
+constexpr QRgb kWhite = 0xffffffff;
+
+ResampleFilter filterOf(qint32 index)
+{
+    switch (index) {
+    case rfNearest: return ResampleFilter::Nearest;
+    case rfBicubic: return ResampleFilter::Bicubic;
+    default: return ResampleFilter::Bilinear; // bilinear, and any index without a meaning
+    }
+}
+
+QImage centredCanvas(const QImage &image, qint32 width, qint32 height, QRgb background)
+{
+    return ResizeCanvas(image, width, height, HorizontalAlign::Center, VerticalAlign::Center, 255, background);
 }
 
 bool differentOrientations(qint32 Ow, qint32 Oh, qint32 W, qint32 H)
@@ -109,6 +127,59 @@ void TQxResizeManager::GetTargertSize(const TResizeInfo *PRs, const TBorderInfo 
     }
     Tw = w;
     Th = h;
+}
+
+void TQxResizeManager::ResampleImage(const TResizeInfo *Info, WorkImage &Ievt) const
+{
+    if (!Info || !Info->PInfo || Ievt.Bitmap.isNull())
+        return;
+    const qint32 Ow = Ievt.Bitmap.width();
+    const qint32 Oh = Ievt.Bitmap.height();
+    qint32 W = 0, H = 0;
+    GetResampleSize(Ow, Oh, Info, W, H);
+    if (W == Ow && H == Oh)
+        return;
+    if (const TByPercentInfo *percent = Info->byPercent()) {
+        Ievt.Bitmap = ResampleImageTo(Ievt.Bitmap, W, H, filterOf(percent->Filter));
+        return;
+    }
+    const TBySizeInfo &size = *Info->bySize();
+    Ievt.Bitmap = ResampleImageTo(Ievt.Bitmap, W, H, filterOf(size.Filter));
+    if (size.Rule == rrFillAndCrop) {
+        qint32 boxW = 0, boxH = 0;
+        GetResizeSize(Ow, Oh, Info, boxW, boxH);
+        // A covering side that came out one pixel short gets a row or column of white.
+        Ievt.Bitmap = centredCanvas(Ievt.Bitmap, boxW, boxH, kWhite);
+    }
+}
+
+void TQxResizeManager::ResizeImage(const TResizeInfo *Info, const TBorderInfo *BorderInfo, WorkImage &Ievt) const
+{
+    const TBySizeInfo *size = Info ? Info->bySize() : nullptr;
+    if (!size || !Info->PInfo || Ievt.Bitmap.isNull() || (size->Rule != rrFitAndPad && size->Rule != rrFillAndCrop))
+        return;
+    const qint32 Ow = Ievt.Params.OriginalWidth;
+    const qint32 Oh = Ievt.Params.OriginalHeight;
+    qint32 W = 0, H = 0;
+    GetResizeSize(Ow, Oh, Info, W, H);
+    if ((W == Ow && H == Oh) || size->Rule != rrFitAndPad)
+        return;
+    if (BorderInfo && BorderInfo->ApplyBorder) {
+        if (BorderInfo->BorderMethod == 1) {
+            qint32 RW = 0, RH = 0;
+            GetResampleSize(Ow, Oh, Info, RW, RH);
+            const float fx = float(RW) / 100;
+            const float fy = float(RH) / 100;
+            W += RoundHalfEven(static_cast<long double>(BorderInfo->Left) * fx) +
+                 RoundHalfEven(static_cast<long double>(BorderInfo->Right) * fx);
+            H += RoundHalfEven(static_cast<long double>(BorderInfo->Top) * fy) +
+                 RoundHalfEven(static_cast<long double>(BorderInfo->Bottom) * fy);
+        } else {
+            W += BorderInfo->Left + BorderInfo->Right;
+            H += BorderInfo->Top + BorderInfo->Bottom;
+        }
+    }
+    Ievt.Bitmap = centredCanvas(Ievt.Bitmap, W, H, RecordColorToRgb(size->Background));
 }
 
 TQxResizeManager *ResizeManagerInstance()

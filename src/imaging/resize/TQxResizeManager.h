@@ -38,6 +38,13 @@ public:
     void GetTargertSize(const TResizeInfo *PRs, const TBorderInfo *Pb, const IOParams &Params, qint32 &Tw,
                         qint32 &Th) const;
 
+    // Scales the work image's pixels to the resample size of the request; rule 3 then cuts the
+    // covering picture to the box, centred.
+    void ResampleImage(const TResizeInfo *Info, WorkImage &Ievt) const;
+    // Puts the work image on the box-sized canvas of rule 2 (grown by a border when one applies),
+    // centred, the new area in the request's background colour.
+    void ResizeImage(const TResizeInfo *Info, const TBorderInfo *BorderInfo, WorkImage &Ievt) const;
+
     // Resize presets read from a folder of XML files.
     void Init(const QString &PresetPath);
     // Reads every preset file; false with a message when a file is not well-formed or an

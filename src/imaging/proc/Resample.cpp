@@ -1,0 +1,192 @@
+#include "imaging/proc/Resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kPrecision = 14; // fixed-point bits of a weight
+constexpr int kOne = 1 << kPrecision;
+constexpr int kHalf = 1 << (kPrecision - 1);
+
+double triangle(double x)
+{
+    x = std::fabs(x);
+    return x < 1 ? 1 - x : 0;
+}
+
+// Keys' cubic convolution with a = -0.5 (Catmull-Rom).
+double cubic(double x)
+{
+    constexpr double a = -0.5;
+    x = std::fabs(x);
+    if (x < 1)
+        return ((a + 2) * x - (a + 3)) * x * x + 1;
+    if (x < 2)
+        return ((a * x - 5 * a) * x + 8 * a) * x - 4 * a;
+    return 0;
+}
+
+// For every output index: the first source index and the fixed-point weights of the taps.
+struct Coefficients {
+    int taps = 0;
+    std::vector<int> first;
+    std::vector<int> weights; // taps per output index, zero-padded
+};
+
+Coefficients coefficients(int inSize, int outSize, ResampleFilter filter)
+{
+    const double scale = double(inSize) / outSize;
+    const double widen = std::max(scale, 1.0);
+    const double support = (filter == ResampleFilter::Bicubic ? 2.0 : 1.0) * widen;
+    Coefficients c;
+    c.taps = int(std::ceil(support)) * 2 + 1;
+    c.first.resize(std::size_t(outSize));
+    c.weights.assign(std::size_t(outSize) * std::size_t(c.taps), 0);
+    std::vector<double> w(std::size_t(c.taps));
+    for (int i = 0; i < outSize; ++i) {
+        const double center = (i + 0.5) * scale;
+        const int lo = std::max(0, int(std::floor(center - support)));
+        const int hi = std::min(inSize, int(std::ceil(center + support)));
+        const int n = std::min(hi - lo, c.taps);
+        double sum = 0;
+        for (int k = 0; k < n; ++k) {
+            const double x = (lo + k + 0.5 - center) / widen;
+            w[std::size_t(k)] = filter == ResampleFilter::Bicubic ? cubic(x) : triangle(x);
+            sum += w[std::size_t(k)];
+        }
+        int *out = &c.weights[std::size_t(i) * std::size_t(c.taps)];
+        int total = 0, largest = 0;
+        for (int k = 0; k < n; ++k) {
+            out[k] = int(std::lround(w[std::size_t(k)] / sum * kOne));
+            total += out[k];
+            if (out[k] > out[largest])
+                largest = k;
+        }
+        // Exact unit sum, so a flat area stays exactly flat.
+        out[largest] += kOne - total;
+        c.first[std::size_t(i)] = lo;
+    }
+    return c;
+}
+
+inline quint8 clampToByte(int value)
+{
+    value = (value + kHalf) >> kPrecision;
+    return quint8(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// Rows of `bytesPerPixel`-byte pixels: every output row is a weighted sum of whole source rows.
+void verticalPass(const QImage &in, QImage &out, int bytesPerRow, const Coefficients &c)
+{
+    std::vector<int> acc(static_cast<std::size_t>(bytesPerRow));
+    for (int y = 0; y < out.height(); ++y) {
+        std::fill(acc.begin(), acc.end(), 0);
+        const int *w = &c.weights[std::size_t(y) * std::size_t(c.taps)];
+        const int first = c.first[std::size_t(y)];
+        for (int k = 0; k < c.taps && first + k < in.height(); ++k) {
+            const int weight = w[k];
+            if (weight == 0)
+                continue;
+            const uchar *src = in.constScanLine(first + k);
+            int *a = acc.data();
+            for (int i = 0; i < bytesPerRow; ++i)
+                a[i] += src[i] * weight;
+        }
+        uchar *dst = out.scanLine(y);
+        for (int i = 0; i < bytesPerRow; ++i)
+            dst[i] = clampToByte(acc[std::size_t(i)]);
+    }
+}
+
+template <int Channels>
+void horizontalPass(const QImage &in, QImage &out, const Coefficients &c, bool premultiplied)
+{
+    const int inWidth = in.width();
+    for (int y = 0; y < out.height(); ++y) {
+        const uchar *src = in.constScanLine(y);
+        uchar *dst = out.scanLine(y);
+        for (int x = 0; x < out.width(); ++x) {
+            const int *w = &c.weights[std::size_t(x) * std::size_t(c.taps)];
+            const int first = c.first[std::size_t(x)];
+            const int n = std::min(c.taps, inWidth - first);
+            int acc[Channels] = {};
+            const uchar *p = src + first * Channels;
+            for (int k = 0; k < n; ++k)
+                for (int ch = 0; ch < Channels; ++ch)
+                    acc[ch] += p[k * Channels + ch] * w[k];
+            for (int ch = 0; ch < Channels; ++ch)
+                dst[x * Channels + ch] = clampToByte(acc[ch]);
+            // A cubic's overshoot must not leave a colour above its alpha.
+            if constexpr (Channels == 4) {
+                if (premultiplied) {
+                    const uchar alpha = dst[x * 4 + 3];
+                    for (int ch = 0; ch < 3; ++ch)
+                        dst[x * 4 + ch] = std::min(dst[x * 4 + ch], alpha);
+                }
+            }
+        }
+    }
+}
+
+QImage nearest(const QImage &image, int width, int height)
+{
+    const bool mono = image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
+    const QImage src = mono ? image.convertToFormat(QImage::Format_Indexed8) : image;
+    const int bpp = src.depth() / 8;
+    QImage out(width, height, src.format());
+    out.setColorTable(src.colorTable());
+    std::vector<int> column(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        column[std::size_t(x)] = std::min(src.width() - 1, int((x + 0.5) * src.width() / width)) * bpp;
+    for (int y = 0; y < height; ++y) {
+        const uchar *s = src.constScanLine(std::min(src.height() - 1, int((y + 0.5) * src.height() / height)));
+        uchar *d = out.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            std::copy_n(s + column[std::size_t(x)], bpp, d + x * bpp);
+    }
+    return mono ? out.convertToFormat(image.format(), image.colorTable(), Qt::ThresholdDither) : out;
+}
+
+// The format the filtered passes work in: grey stays one channel, everything else four bytes.
+QImage workingCopy(const QImage &image, bool &premultiplied)
+{
+    premultiplied = false;
+    if (image.format() == QImage::Format_Grayscale8)
+        return image;
+    if (image.format() == QImage::Format_Indexed8 && image.isGrayscale() && !image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    if (image.hasAlphaChannel()) {
+        premultiplied = true;
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilter filter)
+{
+    if (width < 1 || height < 1 || image.isNull())
+        return QImage();
+    if (filter == ResampleFilter::Nearest)
+        return nearest(image, width, height);
+
+    bool premultiplied = false;
+    const QImage src = workingCopy(image, premultiplied);
+    const int channels = src.depth() / 8;
+    QImage tall(src.width(), height, src.format());
+    verticalPass(src, tall, src.width() * channels, coefficients(src.height(), height, filter));
+    QImage out(width, height, src.format());
+    const Coefficients horizontal = coefficients(src.width(), width, filter);
+    if (channels == 1)
+        horizontalPass<1>(tall, out, horizontal, false);
+    else
+        horizontalPass<4>(tall, out, horizontal, premultiplied);
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    if (premultiplied)
+        return out.convertToFormat(QImage::Format_ARGB32);
+    return out;
+}

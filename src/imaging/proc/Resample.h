@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+
+enum class ResampleFilter { Nearest, Bilinear, Bicubic };
+
+// Scales the whole picture to exactly width x height.
+//
+// Works separably, one pass per axis with weights computed once per output row and column, in
+// fixed point on 8-bit samples: vertical pass first, because it runs over whole rows and
+// vectorises, then the horizontal one on the already reduced height. When shrinking, the kernel
+// widens with the scale so every source pixel contributes (no aliasing). Pictures with alpha are
+// resampled premultiplied, so transparent pixels do not darken the edges.
+//
+// Nearest keeps the format (a palette picture keeps its palette, a 1-bit one stays 1-bit);
+// bilinear and bicubic give Grayscale8 for grey pictures, ARGB32 for pictures with alpha and
+// RGB32 for every other. A width or height below 1 returns a null image.
+QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilter filter);
