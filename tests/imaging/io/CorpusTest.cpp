@@ -113,10 +113,15 @@ TEST_P(Corpus, LoadsOrFailsCleanly)
     if (!entry.identifySize.isEmpty()) {
         QSize expected = entry.identifySize;
         // ImageMagick reports the stored geometry; we turn photos upright by their EXIF orientation.
-        if (ExifOrientation(image.Params.Exif) >= 5 && image.Params.FileType == ImageFileType::Jpeg)
+        ReadOptions stored;
+        stored.ApplyExifOrientation = false;
+        WorkImage asStored;
+        if (LoadImageFile(path, stored, asStored, context).ok() && ExifOrientation(asStored.Params.Exif) >= 5)
             expected.transpose();
-        // ImageMagick names an icon's first entry; we load the best one.
-        if (image.Params.FileType != ImageFileType::Ico && image.Params.FileType != ImageFileType::Cur) {
+        // ImageMagick names an icon's first entry, where we load the best one, and a GIF's first
+        // frame, where we load the whole canvas as a viewer shows it.
+        const ImageFileType type = image.Params.FileType;
+        if (type != ImageFileType::Ico && type != ImageFileType::Cur && type != ImageFileType::Gif) {
             EXPECT_EQ(image.Bitmap.size(), expected);
         }
     }

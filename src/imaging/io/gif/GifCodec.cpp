@@ -1,15 +1,99 @@
-// Placeholder until the Gif codec lands: reads nothing, writes nothing.
 #include "imaging/io/Codecs.h"
 
+#include "imaging/io/gif/GifCompositor.h"
+#include "imaging/io/gif/GifEncoder.h"
+#include "imaging/io/gif/GifPalette.h"
+
 namespace {
+
+IOResult checkWritable(const WorkImage &image)
+{
+    if (image.Bitmap.isNull())
+        return IOResult::failed(QStringLiteral("There is no picture to save"));
+    if (image.Bitmap.width() > 65535 || image.Bitmap.height() > 65535)
+        return IOResult::failed(QStringLiteral("A GIF cannot be %1 x %2 pixels").arg(image.Bitmap.width()).arg(image.Bitmap.height()));
+    return IOResult::success();
+}
+
+// An animated GIF: the logical screen takes the first frame's size; later frames sit at its top
+// left, cropped to it when larger; viewers loop the animation forever.
+class GifDocumentWriter final : public DocumentWriter {
+public:
+    explicit GifDocumentWriter(ByteSink &sink) : encoder_(sink) {}
+
+    IOResult addPage(const WorkImage &image, IOContext &context) override
+    {
+        if (IOResult result = checkWritable(image); !result.ok())
+            return result;
+        if (!encoder_.started()) {
+            if (IOResult result = encoder_.start(image.Bitmap.size(), true); !result.ok())
+                return result;
+        }
+        IOResult result = encoder_.addFrame(ToGifPalette(image.Bitmap), image.Params.Gif, context);
+        if (result.ok())
+            ++frames_;
+        else if (frames_ == 0)
+            encoder_.discard(); // the next frame starts the file afresh, with its own size
+        return result;
+    }
+
+    IOResult finish(IOContext &) override
+    {
+        if (frames_ == 0)
+            return IOResult::failed(QStringLiteral("The animated GIF has no frames"));
+        return encoder_.finish();
+    }
+
+private:
+    GifEncoder encoder_;
+    int frames_ = 0;
+};
+
 class GifCodecImpl final : public ImageCodec {
 public:
     ImageFileType type() const override { return ImageFileType::Gif; }
-    IOResult read(const QByteArray &, const ReadOptions &, WorkImage &, IOContext &) const override
+
+    IOResult imageCount(const QByteArray &data, int &count) const override { return CountGifFrames(data, count); }
+
+    IOResult read(const QByteArray &data, const ReadOptions &options, WorkImage &image, IOContext &context) const override
     {
-        return IOResult::failed(QStringLiteral("Gif reading is not available yet"));
+        GifComposite composite;
+        IOResult result = CompositeGifFrame(data, options.ImageIndex, context, composite);
+        if (!result.ok())
+            return result;
+        image.Bitmap = composite.Canvas;
+        IOParams &params = image.Params;
+        params.OriginalWidth = composite.Canvas.width();
+        params.OriginalHeight = composite.Canvas.height();
+        params.BitsPerSample = composite.ColorBits;
+        params.SamplesPerPixel = 1;
+        params.ImageCount = composite.FrameCount;
+        params.GifDelayTime = composite.DelayTime;
+        params.Xmp = composite.Xmp;
+        return result;
+    }
+
+    bool canWrite() const override { return true; }
+
+    // A single frame: no loop extension.
+    IOResult write(const WorkImage &image, ByteSink &sink, IOContext &context) const override
+    {
+        if (IOResult result = checkWritable(image); !result.ok())
+            return result;
+        GifEncoder encoder(sink);
+        if (IOResult result = encoder.start(image.Bitmap.size(), false); !result.ok())
+            return result;
+        if (IOResult result = encoder.addFrame(ToGifPalette(image.Bitmap), image.Params.Gif, context); !result.ok())
+            return result;
+        return encoder.finish();
+    }
+
+    std::unique_ptr<DocumentWriter> createDocument(ByteSink &sink, const IOParams &) const override
+    {
+        return std::make_unique<GifDocumentWriter>(sink);
     }
 };
+
 } // namespace
 
 const ImageCodec &GifCodec()

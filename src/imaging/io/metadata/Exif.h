@@ -17,3 +17,11 @@ QImage ApplyExifOrientation(const QImage &image, int orientation);
 // embedded JPEG thumbnail replaced by one made from the image (160 x 120 at most). Returns an
 // empty block when the input is empty or cannot be parsed.
 QByteArray ExifForSavedImage(const QByteArray &exif, const QImage &image, bool refreshThumbnail);
+
+// The block with its Orientation tag set to 1 and every other byte unchanged, for a picture a
+// reader has just turned upright. A block without the tag comes back as it is.
+QByteArray ExifMarkedUpright(const QByteArray &exif);
+
+// XResolution/YResolution of the main image in dots per inch (centimetre units converted);
+// false when either is absent, zero or the unit says "no absolute unit".
+bool ExifResolution(const QByteArray &exif, double &dpiX, double &dpiY);
