@@ -1,7 +1,7 @@
 #include "imaging/io/psd/PsdResources.h"
 
 #include "imaging/io/ByteReader.h"
-#include "imaging/io/fallback/ExifPayload.h"
+#include "imaging/io/metadata/ExifPayload.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "imaging/io/Codecs.h"
 #include "imaging/io/PixelBudget.h"
-#include "imaging/io/fallback/ExifPayload.h"
+#include "imaging/io/metadata/ExifPayload.h"
 #include "imaging/io/metadata/Exif.h"
 
 #include <webp/decode.h>

@@ -1,4 +1,4 @@
-#include "imaging/io/fallback/ExifPayload.h"
+#include "imaging/io/metadata/ExifPayload.h"
 
 QByteArray ExifPayload(const QByteArray &block)
 {
