@@ -1,15 +1,35 @@
-// Placeholder until the Pdf codec lands: reads nothing, writes nothing.
 #include "imaging/io/Codecs.h"
 
+#include "imaging/io/pdf/PdfDocument.h"
+
 namespace {
+
+// PDF is written only: a one-page document per saved image, or a document of many pages.
 class PdfCodecImpl final : public ImageCodec {
 public:
     ImageFileType type() const override { return ImageFileType::Pdf; }
+
     IOResult read(const QByteArray &, const ReadOptions &, WorkImage &, IOContext &) const override
     {
-        return IOResult::failed(QStringLiteral("Pdf reading is not available yet"));
+        return IOResult::cannotOpen(QStringLiteral("PDF files are not read"));
+    }
+
+    bool canWrite() const override { return true; }
+
+    IOResult write(const WorkImage &image, ByteSink &sink, IOContext &context) const override
+    {
+        PdfDocument document(sink, image.Params);
+        if (IOResult page = document.addPage(image, context); !page.ok())
+            return page;
+        return document.finish(context);
+    }
+
+    std::unique_ptr<DocumentWriter> createDocument(ByteSink &sink, const IOParams &params) const override
+    {
+        return std::make_unique<PdfDocument>(sink, params);
     }
 };
+
 } // namespace
 
 const ImageCodec &PdfCodec()
