@@ -24,10 +24,12 @@ IndependentImage fromMagick(Magick::Image &image)
     out.height = int(image.rows());
     out.depth = int(image.depth());
     out.magick = QString::fromStdString(image.magick());
-    image.type(image.matte() ? Magick::TrueColorMatteType : Magick::TrueColorType);
+    const bool matte = image.matte();
+    image.type(matte ? Magick::TrueColorMatteType : Magick::TrueColorType);
     QImage pixels(out.width, out.height, QImage::Format_ARGB32);
     image.write(0, 0, size_t(out.width), size_t(out.height), "BGRA", Magick::CharPixel, pixels.bits());
-    out.pixels = pixels;
+    // Without a matte channel some coders leave the exported alpha undefined.
+    out.pixels = matte ? pixels : pixels.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
     out.ok = true;
     return out;
 }

@@ -7,9 +7,10 @@
 // The largest image any reader decodes. A header that claims more is refused before anything is
 // allocated, like any file that cannot be opened, so a "decompression bomb" costs nothing.
 // 256 megapixels is 1 GiB as 32-bit pixels: far beyond any camera, within a desktop's memory
-// even with a second image in flight.
+// even with a second image in flight. The side limit only keeps row sizes far from overflow;
+// long thin strips (a fax page of 1 x 65537) stay readable.
 inline constexpr qint64 kMaxImagePixels = 256LL * 1024 * 1024;
-inline constexpr int kMaxImageSide = 65500;
+inline constexpr int kMaxImageSide = 1 << 20;
 
 // Ok when width x height is within the budget; otherwise CannotOpen naming the size.
 IOResult CheckPixelBudget(qint64 width, qint64 height);

@@ -23,6 +23,7 @@ struct CorpusEntry {
     QString identifyFormat; // ImageMagick's name of the format, empty where it could not read the file
     QSize identifySize; // empty where ImageMagick could not read the file
     int identifyFrames = 0;
+    bool identifyRead = false;
 };
 
 std::vector<CorpusEntry> readManifest()
@@ -45,6 +46,7 @@ std::vector<CorpusEntry> readManifest()
         if (match.hasMatch())
             entry.identifySize = QSize(match.captured(1).toInt(), match.captured(2).toInt());
         entry.identifyFrames = cols[8].toInt();
+        entry.identifyRead = cols[5].trimmed() == u"0";
         entries.push_back(entry);
     }
     return entries;
@@ -58,6 +60,16 @@ void PrintTo(const CorpusEntry &entry, std::ostream *os)
 // Valid files no library on this machine reads, with the reason.
 const std::map<QString, const char *> kUnreadable = {
     {QStringLiteral("jpeg/libjpeg-turbo/monkey12.jpg"), "12-bit JPEG: Debian's libjpeg-turbo is built for 8-bit samples"},
+    {QStringLiteral("tiff/image-tiff/gradient-1c-64b.tiff"), "64-bit integer samples: libtiff and ImageMagick have no reader"},
+    {QStringLiteral("tiff/image-tiff/gradient-3c-64b.tiff"), "64-bit integer samples: libtiff and ImageMagick have no reader"},
+    {QStringLiteral("tiff/libtiff/testfax3_bug54_1dnoEOL.tif"), "G3 without EOL codes: libtiff's decoder rejects it"},
+    {QStringLiteral("tiff/libtiff/testfax3_bug_513.tiff"), "G3 data libtiff's decoder rejects"},
+};
+
+// Files marked invalid that the libraries read whole and without complaint, with the reason.
+const std::map<QString, const char *> kSoundAfterAll = {
+    {QStringLiteral("malformed/tiff/image-rs-cmyk_u8_trunc_case.tif"),
+     "its strip is shorter than declared only by padding: libtiff and ImageMagick read every row"},
 };
 
 // Our detection must agree with ImageMagick's wherever it named a format we know.
@@ -93,7 +105,7 @@ TEST_P(Corpus, LoadsOrFailsCleanly)
         EXPECT_EQ(ImageFileTypeName(DetectImageFileType(data)), ImageFileTypeName(expectedByImageMagick));
     }
 
-    if (entry.expect == u"invalid") {
+    if (entry.expect == u"invalid" && !kSoundAfterAll.count(entry.path)) {
         EXPECT_TRUE(!result.ok() || !result.warning.isEmpty())
             << "a broken file was read without a warning: " << entry.path.toStdString();
         return;
@@ -125,7 +137,8 @@ TEST_P(Corpus, LoadsOrFailsCleanly)
             EXPECT_EQ(image.Bitmap.size(), expected);
         }
     }
-    if (image.Params.FileType == ImageFileType::Gif || image.Params.FileType == ImageFileType::Tiff) {
+    if (entry.identifyRead &&
+        (image.Params.FileType == ImageFileType::Gif || image.Params.FileType == ImageFileType::Tiff)) {
         int count = 0;
         ASSERT_TRUE(CountImages(path, count).ok());
         EXPECT_EQ(count, entry.identifyFrames);

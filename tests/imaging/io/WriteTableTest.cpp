@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -20,11 +21,12 @@ namespace {
 
 class WriteTable : public ::testing::Test {
 protected:
-    // Writes the 200 x 100 test pattern (with alpha) through the record, as the engine does.
-    QString write(TImageFormat format, const void *record, double dpi = 0)
+    // Writes the test pattern (with alpha, 200 x 100 unless told) through the record, as the
+    // engine does.
+    QString write(TImageFormat format, const void *record, double dpi = 0, QSize size = QSize(200, 100))
     {
         WorkImage image;
-        image.Bitmap = TestPattern(200, 100, QImage::Format_ARGB32);
+        image.Bitmap = TestPattern(size.width(), size.height(), QImage::Format_ARGB32);
         image.Params.DpiX = image.Params.DpiY = dpi;
         PrepareFormatParameters(image, format, record);
         const QString path = dir_.path() + QStringLiteral("/out%1.").arg(++count_) + GetFormatExt(format);
@@ -215,6 +217,26 @@ TEST_F(WriteTable, SmallFormatsHoldEachColourModeAndCompression)
     }
 }
 
+// Mean colour difference over the pixels the source shows opaquely enough for a GIF to keep;
+// those must read back opaque.
+double meanDifferenceWhereVisible(const QImage &read, const QImage &source)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb s = source.pixel(x, y);
+            const QRgb r = read.pixel(x, y);
+            if (qAlpha(s) < 128)
+                continue;
+            if (qAlpha(r) != 255)
+                return 1e9;
+            sum += std::abs(qRed(s) - qRed(r)) + std::abs(qGreen(s) - qGreen(r)) + std::abs(qBlue(s) - qBlue(r));
+            count += 3;
+        }
+    return count ? sum / count : 1e9;
+}
+
 TEST_F(WriteTable, EveryFormatReadsBackWithImageMagick)
 {
     TJpgFormatInfo jpg;
@@ -228,10 +250,12 @@ TEST_F(WriteTable, EveryFormatReadsBackWithImageMagick)
     const struct {
         TImageFormat format;
         const void *record;
-        bool lossless;
+        double tolerance; // mean difference per channel
     } cases[] = {
-        {ifJpg, &jpg, false}, {ifBmp, &bmp, true},  {ifPng, &png, true}, {ifTga, &tga, true},
-        {ifTiff, &tiff, true}, {ifGif, &gif, false}, {ifPsd, &psd, true}, {ifPcx, &pcx, true},
+        {ifJpg, &jpg, 12},  // lossy
+        {ifBmp, &bmp, 0},   {ifPng, &png, 0}, {ifTga, &tga, 0}, {ifTiff, &tiff, 0}, {ifPcx, &pcx, 0},
+        {ifPsd, &psd, 1},   // the composite is stored matted on white, so half-transparent colours round
+        {ifGif, &gif, 12},  // 256 dithered colours, alpha reduced to on or off
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(GetFormatExt(c.format).toStdString());
@@ -242,8 +266,10 @@ TEST_F(WriteTable, EveryFormatReadsBackWithImageMagick)
         WorkImage expected;
         expected.Bitmap = TestPattern(200, 100, QImage::Format_ARGB32);
         PrepareFormatParameters(expected, c.format, c.record);
-        const double tolerance = c.lossless ? 0.01 : 12;
-        EXPECT_LT(MeanChannelDifference(read.pixels, expected.Bitmap), tolerance);
+        if (c.format == ifGif)
+            EXPECT_LT(meanDifferenceWhereVisible(read.pixels, expected.Bitmap), c.tolerance);
+        else
+            EXPECT_LE(MeanChannelDifference(read.pixels, expected.Bitmap), c.tolerance);
     }
 }
 
@@ -260,17 +286,22 @@ TEST_F(WriteTable, PdfHasThePaperSizeAndItsInformationEntries)
     ASSERT_TRUE(pdfinfo.waitForFinished(60000));
     EXPECT_EQ(pdfinfo.exitCode(), 0);
     const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
-    EXPECT_TRUE(info.contains(QStringLiteral("Page size:      612 x 792 pts"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("Title:          Holiday"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("Author:         Anna Zoë"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("Pages:          1"))) << info.toStdString();
+    const auto field = [&info](const char *name) {
+        const QRegularExpression line(QStringLiteral("^%1:\\s+(.*)$").arg(QLatin1String(name)),
+                                      QRegularExpression::MultilineOption);
+        return line.match(info).captured(1).trimmed();
+    };
+    EXPECT_TRUE(field("Page size").startsWith(QStringLiteral("612 x 792 pts"))) << info.toStdString();
+    EXPECT_EQ(field("Title"), QStringLiteral("Holiday"));
+    EXPECT_EQ(field("Author"), QStringLiteral("Anna Zoë"));
+    EXPECT_EQ(field("Pages"), QStringLiteral("1"));
 }
 
 TEST_F(WriteTable, IconFromA100By40PictureHoldsFiveEntriesOf32Bits)
 {
     TIcoFormatInfo r;
     r.SizesFromImage = true;
-    const QByteArray ico = ReadTestFile(write(ifIco, &r));
+    const QByteArray ico = ReadTestFile(write(ifIco, &r, 0, QSize(100, 40)));
     ASSERT_GE(ico.size(), 6 + 5 * 16);
     EXPECT_EQ(quint8(ico[4]), 5); // entry count
     const int sizes[] = {64, 48, 32, 24, 16};

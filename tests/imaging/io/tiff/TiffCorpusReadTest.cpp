@@ -73,7 +73,7 @@ const char *const kImageMagickDiffers[][2] = {
 
 // Files we refuse: sample layouts libtiff's RGBA interface does not convert and we do not either.
 const QRegularExpression kRefused(QStringLiteral(
-    "gradient-(1|3)c-64b|big_g4"));
+    "gradient-(1|3)c-64b"));
 
 class TiffCorpus : public testing::TestWithParam<ManifestEntry> {};
 
