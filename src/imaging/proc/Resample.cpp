@@ -41,7 +41,10 @@ Coefficients coefficients(int inSize, int outSize, ResampleFilter filter)
     const double widen = std::max(scale, 1.0);
     const double support = (filter == ResampleFilter::Bicubic ? 2.0 : 1.0) * widen;
     Coefficients c;
-    c.taps = int(std::ceil(support)) * 2 + 1;
+    // Every output index gets the same number of taps and a window that lies wholly inside the
+    // source (moved inwards at the edges, with zero weights where the kernel does not reach), so
+    // the passes run fixed-length loops with no bounds tests.
+    c.taps = std::min(inSize, int(std::ceil(support)) * 2 + 1);
     c.first.resize(std::size_t(outSize));
     c.weights.assign(std::size_t(outSize) * std::size_t(c.taps), 0);
     std::vector<double> w(std::size_t(c.taps));
@@ -50,15 +53,17 @@ Coefficients coefficients(int inSize, int outSize, ResampleFilter filter)
         const int lo = std::max(0, int(std::floor(center - support)));
         const int hi = std::min(inSize, int(std::ceil(center + support)));
         const int n = std::min(hi - lo, c.taps);
+        const int first = std::min(lo, inSize - c.taps);
+        const int shift = lo - first;
         double sum = 0;
         for (int k = 0; k < n; ++k) {
             const double x = (lo + k + 0.5 - center) / widen;
             w[std::size_t(k)] = filter == ResampleFilter::Bicubic ? cubic(x) : triangle(x);
             sum += w[std::size_t(k)];
         }
-        int *out = &c.weights[std::size_t(i) * std::size_t(c.taps)];
+        int *out = &c.weights[std::size_t(i) * std::size_t(c.taps)] + shift;
         int total = 0, largest = 0;
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < n && shift + k < c.taps; ++k) {
             out[k] = int(std::lround(w[std::size_t(k)] / sum * kOne));
             total += out[k];
             if (out[k] > out[largest])
@@ -66,7 +71,7 @@ Coefficients coefficients(int inSize, int outSize, ResampleFilter filter)
         }
         // Exact unit sum, so a flat area stays exactly flat.
         out[largest] += kOne - total;
-        c.first[std::size_t(i)] = lo;
+        c.first[std::size_t(i)] = first;
     }
     return c;
 }
@@ -77,15 +82,23 @@ inline quint8 clampToByte(int value)
     return quint8(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
-// Rows of `bytesPerPixel`-byte pixels: every output row is a weighted sum of whole source rows.
-void verticalPass(const QImage &in, QImage &out, int bytesPerRow, const Coefficients &c)
+// The two passes are built twice, for AVX2 and for the x86-64 baseline; the loader picks the one
+// the processor runs. Their inner loops are plain C++ that the compiler vectorises.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VELMOZ_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMOZ_VECTOR_CLONES
+#endif
+
+// Every output row is a weighted sum of whole source rows.
+VELMOZ_VECTOR_CLONES void verticalPass(const QImage &in, QImage &out, int bytesPerRow, const Coefficients &c)
 {
     std::vector<int> acc(static_cast<std::size_t>(bytesPerRow));
     for (int y = 0; y < out.height(); ++y) {
         std::fill(acc.begin(), acc.end(), 0);
         const int *w = &c.weights[std::size_t(y) * std::size_t(c.taps)];
         const int first = c.first[std::size_t(y)];
-        for (int k = 0; k < c.taps && first + k < in.height(); ++k) {
+        for (int k = 0; k < c.taps; ++k) {
             const int weight = w[k];
             if (weight == 0)
                 continue;
@@ -101,19 +114,17 @@ void verticalPass(const QImage &in, QImage &out, int bytesPerRow, const Coeffici
 }
 
 template <int Channels>
-void horizontalPass(const QImage &in, QImage &out, const Coefficients &c, bool premultiplied)
+VELMOZ_VECTOR_CLONES void horizontalPass(const QImage &in, QImage &out, const Coefficients &c, bool premultiplied)
 {
-    const int inWidth = in.width();
     for (int y = 0; y < out.height(); ++y) {
         const uchar *src = in.constScanLine(y);
         uchar *dst = out.scanLine(y);
         for (int x = 0; x < out.width(); ++x) {
             const int *w = &c.weights[std::size_t(x) * std::size_t(c.taps)];
             const int first = c.first[std::size_t(x)];
-            const int n = std::min(c.taps, inWidth - first);
             int acc[Channels] = {};
             const uchar *p = src + first * Channels;
-            for (int k = 0; k < n; ++k)
+            for (int k = 0; k < c.taps; ++k)
                 for (int ch = 0; ch < Channels; ++ch)
                     acc[ch] += p[k * Channels + ch] * w[k];
             for (int ch = 0; ch < Channels; ++ch)
