@@ -3,6 +3,7 @@
 #include "imaging/io/ImageIO.h"
 
 #include <Magick++.h>
+#include <gtest/gtest.h>
 
 #include <QColor>
 
@@ -128,6 +129,15 @@ double MeanChannelDifference(const QImage &a, const QImage &b)
                    std::abs(qBlue(p[col]) - qBlue(q[col])) + std::abs(qAlpha(p[col]) - qAlpha(q[col]));
     }
     return sum / (4.0 * x.width() * x.height());
+}
+
+QByteArray WriteToMemory(const ImageCodec &codec, const WorkImage &image)
+{
+    MemorySink sink;
+    IOContext context;
+    const IOResult result = codec.write(image, sink, context);
+    EXPECT_TRUE(result.ok()) << result.message.toStdString();
+    return sink.bytes();
 }
 
 IOResult LoadForTest(const QString &path, WorkImage &image, const ReadOptions &options)

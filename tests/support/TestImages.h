@@ -33,5 +33,8 @@ int MaxChannelDifference(const QImage &a, const QImage &b);
 // Mean absolute difference over all channels.
 double MeanChannelDifference(const QImage &a, const QImage &b);
 
+// Writes with one codec into memory; a failed write fails the calling test.
+QByteArray WriteToMemory(const ImageCodec &codec, const WorkImage &image);
+
 // Loads a file through our own facade with default options.
 IOResult LoadForTest(const QString &path, WorkImage &image, const ReadOptions &options = {});

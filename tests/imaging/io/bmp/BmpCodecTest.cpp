@@ -20,11 +20,7 @@ QImage magickPixels(const IndependentImage &magick, const QImage &ours)
 
 QByteArray writeBmp(const WorkImage &image)
 {
-    MemorySink sink;
-    IOContext context;
-    const IOResult result = BmpCodec().write(image, sink, context);
-    EXPECT_TRUE(result.ok()) << result.message.toStdString();
-    return sink.bytes();
+    return WriteToMemory(BmpCodec(), image);
 }
 
 IOResult readBmp(const QByteArray &data, WorkImage &image)

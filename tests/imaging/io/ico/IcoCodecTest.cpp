@@ -12,11 +12,7 @@ namespace {
 
 QByteArray writeIco(const WorkImage &image)
 {
-    MemorySink sink;
-    IOContext context;
-    const IOResult result = IcoCodec().write(image, sink, context);
-    EXPECT_TRUE(result.ok()) << result.message.toStdString();
-    return sink.bytes();
+    return WriteToMemory(IcoCodec(), image);
 }
 
 IOResult readIco(const QByteArray &data, WorkImage &image)

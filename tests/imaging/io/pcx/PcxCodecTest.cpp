@@ -10,11 +10,7 @@ namespace {
 
 QByteArray writePcx(const WorkImage &image)
 {
-    MemorySink sink;
-    IOContext context;
-    const IOResult result = PcxCodec().write(image, sink, context);
-    EXPECT_TRUE(result.ok()) << result.message.toStdString();
-    return sink.bytes();
+    return WriteToMemory(PcxCodec(), image);
 }
 
 IOResult readPcx(const QByteArray &data, WorkImage &image)

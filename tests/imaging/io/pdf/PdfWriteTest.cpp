@@ -55,11 +55,7 @@ QImage render(const QString &path, const QString &folder)
 
 QByteArray writePdf(const WorkImage &image)
 {
-    MemorySink sink;
-    IOContext context;
-    const IOResult result = PdfCodec().write(image, sink, context);
-    EXPECT_TRUE(result.ok()) << result.message.toStdString();
-    return sink.bytes();
+    return WriteToMemory(PdfCodec(), image);
 }
 
 // Long runs, long literal stretches and runs of two: the cases of the run-length coding.

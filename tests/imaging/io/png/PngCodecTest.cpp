@@ -13,11 +13,7 @@ namespace {
 
 QByteArray writePng(const WorkImage &image)
 {
-    MemorySink sink;
-    IOContext context;
-    const IOResult result = PngCodec().write(image, sink, context);
-    EXPECT_TRUE(result.ok()) << result.message.toStdString();
-    return sink.bytes();
+    return WriteToMemory(PngCodec(), image);
 }
 
 IOResult readPng(const QByteArray &data, WorkImage &image)

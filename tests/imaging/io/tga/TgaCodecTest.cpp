@@ -19,11 +19,7 @@ QImage magickPixels(const IndependentImage &magick, const QImage &ours)
 
 QByteArray writeTga(const WorkImage &image)
 {
-    MemorySink sink;
-    IOContext context;
-    const IOResult result = TgaCodec().write(image, sink, context);
-    EXPECT_TRUE(result.ok()) << result.message.toStdString();
-    return sink.bytes();
+    return WriteToMemory(TgaCodec(), image);
 }
 
 IOResult readTga(const QByteArray &data, WorkImage &image)

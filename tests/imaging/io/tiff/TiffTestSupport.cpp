@@ -1,6 +1,7 @@
 #include "TiffTestSupport.h"
 
 #include "imaging/io/Codecs.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,6 @@ QString RunTool(const QString &program, const QStringList &arguments, int *exitC
 
 QByteArray WriteTiff(const WorkImage &image)
 {
-    MemorySink sink;
-    IOContext context;
-    const IOResult result = TiffCodec().write(image, sink, context);
-    EXPECT_TRUE(result.ok()) << result.message.toStdString();
-    return sink.bytes();
+    return WriteToMemory(TiffCodec(), image);
 }
 
