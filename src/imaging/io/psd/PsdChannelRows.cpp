@@ -1,7 +1,7 @@
 #include "imaging/io/psd/PsdChannelRows.h"
 
 #include "imaging/io/ByteReader.h"
-#include "imaging/io/psd/PackBits.h"
+#include "imaging/io/PackBits.h"
 
 #include <algorithm>
 #include <cstring>

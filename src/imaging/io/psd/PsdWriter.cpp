@@ -1,6 +1,6 @@
 #include "imaging/io/psd/PsdWriter.h"
 
-#include "imaging/io/psd/PackBits.h"
+#include "imaging/io/PackBits.h"
 #include "imaging/io/psd/PsdFormat.h"
 #include "imaging/io/psd/PsdResources.h"
 #include "imaging/io/psd/PsdSamples.h"

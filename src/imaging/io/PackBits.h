@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-// PackBits run-length coding, as PSD stores each row of a channel.
+// PackBits run-length coding: rows of PSD channels, and (ended by 128) PDF's RunLengthDecode
+// streams.
 
 // Decodes one row of `size` bytes from the packed bytes [in, in + inSize) into out. Returns false
 // when the packed data ends or overruns the row before the row is full; the part decoded stays.

@@ -1,4 +1,4 @@
-#include "imaging/io/psd/PackBits.h"
+#include "imaging/io/PackBits.h"
 
 #include <cstring>
 
