@@ -1,5 +1,7 @@
 #include "imaging/proc/Resample.h"
 
+#include "imaging/proc/PixelLayout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -76,10 +78,9 @@ Coefficients coefficients(int inSize, int outSize, ResampleFilter filter)
     return c;
 }
 
-inline quint8 clampToByte(int value)
+inline quint8 fromFixedPoint(int value)
 {
-    value = (value + kHalf) >> kPrecision;
-    return quint8(value < 0 ? 0 : value > 255 ? 255 : value);
+    return ClampToByte((value + kHalf) >> kPrecision);
 }
 
 // The two passes are built twice, for AVX2 and for the x86-64 baseline; the loader picks the one
@@ -109,7 +110,7 @@ VELMOZ_VECTOR_CLONES void verticalPass(const QImage &in, QImage &out, int bytesP
         }
         uchar *dst = out.scanLine(y);
         for (int i = 0; i < bytesPerRow; ++i)
-            dst[i] = clampToByte(acc[std::size_t(i)]);
+            dst[i] = fromFixedPoint(acc[std::size_t(i)]);
     }
 }
 
@@ -128,7 +129,7 @@ VELMOZ_VECTOR_CLONES void horizontalPass(const QImage &in, QImage &out, const Co
                 for (int ch = 0; ch < Channels; ++ch)
                     acc[ch] += p[k * Channels + ch] * w[k];
             for (int ch = 0; ch < Channels; ++ch)
-                dst[x * Channels + ch] = clampToByte(acc[ch]);
+                dst[x * Channels + ch] = fromFixedPoint(acc[ch]);
             // A cubic's overshoot must not leave a colour above its alpha.
             if constexpr (Channels == 4) {
                 if (premultiplied) {
@@ -160,21 +161,6 @@ QImage nearest(const QImage &image, int width, int height)
     return mono ? out.convertToFormat(image.format(), image.colorTable(), Qt::ThresholdDither) : out;
 }
 
-// The format the filtered passes work in: grey stays one channel, everything else four bytes.
-QImage workingCopy(const QImage &image, bool &premultiplied)
-{
-    premultiplied = false;
-    if (image.format() == QImage::Format_Grayscale8)
-        return image;
-    if (image.format() == QImage::Format_Indexed8 && image.isGrayscale() && !image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_Grayscale8);
-    if (image.hasAlphaChannel()) {
-        premultiplied = true;
-        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    }
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilter filter)
@@ -184,8 +170,9 @@ QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilte
     if (filter == ResampleFilter::Nearest)
         return nearest(image, width, height);
 
-    bool premultiplied = false;
-    const QImage src = workingCopy(image, premultiplied);
+    const PixelLayout layout = NaturalLayout(image, AlphaMode::Premultiplied);
+    const bool premultiplied = layout == PixelLayout::PremultipliedArgb;
+    const QImage src = ToLayout(image, layout);
     const int channels = src.depth() / 8;
     QImage tall(src.width(), height, src.format());
     verticalPass(src, tall, src.width() * channels, coefficients(src.height(), height, filter));
@@ -195,9 +182,6 @@ QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilte
         horizontalPass<1>(tall, out, horizontal, false);
     else
         horizontalPass<4>(tall, out, horizontal, premultiplied);
-    out.setDotsPerMeterX(image.dotsPerMeterX());
-    out.setDotsPerMeterY(image.dotsPerMeterY());
-    if (premultiplied)
-        return out.convertToFormat(QImage::Format_ARGB32);
-    return out;
+    CopyResolution(image, out);
+    return FromLayout(out);
 }
