@@ -1,5 +1,7 @@
 #include "imaging/proc/CanvasResize.h"
 
+#include "imaging/io/PixelBudget.h"
+
 
 #include <algorithm>
 
@@ -19,7 +21,7 @@ int offset(int canvas, int picture, int align)
 QImage ResizeCanvas(const QImage &image, int width, int height, HorizontalAlign horizontal, VerticalAlign vertical,
                     int newAreaAlpha, QRgb background)
 {
-    if (width < 1 || height < 1 || image.isNull())
+    if (width < 1 || height < 1 || image.isNull() || CheckPixelBudget(width, height).status != IOStatus::Ok)
         return QImage();
     newAreaAlpha = std::clamp(newAreaAlpha, 0, 255);
     const int x = offset(width, image.width(), int(horizontal));

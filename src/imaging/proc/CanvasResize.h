@@ -10,7 +10,8 @@ enum class VerticalAlign { Top, Center, Bottom };
 // background with alpha newAreaAlpha, a smaller one cuts the picture. Centred offsets are
 // (new - old) / 2 truncated toward zero, so a cut takes (old - new) / 2 from the left or top.
 // Grey pictures stay grey when the new area is opaque grey; palette pictures become RGB32, or
-// ARGB32 when the picture or the new area has alpha.
+// ARGB32 when the picture or the new area has alpha. A size below 1 or beyond the pixel budget
+// gives a null image.
 QImage ResizeCanvas(const QImage &image, int width, int height, HorizontalAlign horizontal, VerticalAlign vertical,
                     int newAreaAlpha, QRgb background);
 

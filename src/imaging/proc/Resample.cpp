@@ -1,5 +1,6 @@
 #include "imaging/proc/Resample.h"
 
+#include "imaging/io/PixelBudget.h"
 #include "imaging/proc/PixelLayout.h"
 
 #include <algorithm>
@@ -165,7 +166,7 @@ QImage nearest(const QImage &image, int width, int height)
 
 QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilter filter)
 {
-    if (width < 1 || height < 1 || image.isNull())
+    if (width < 1 || height < 1 || image.isNull() || CheckPixelBudget(width, height).status != IOStatus::Ok)
         return QImage();
     if (filter == ResampleFilter::Nearest)
         return nearest(image, width, height);

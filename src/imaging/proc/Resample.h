@@ -14,5 +14,6 @@ enum class ResampleFilter { Nearest, Bilinear, Bicubic };
 //
 // Nearest keeps the format (a palette picture keeps its palette, a 1-bit one stays 1-bit);
 // bilinear and bicubic give Grayscale8 for grey pictures, ARGB32 for pictures with alpha and
-// RGB32 for every other. A width or height below 1 returns a null image.
+// RGB32 for every other. A width or height below 1, or a size beyond the pixel budget, returns
+// a null image.
 QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilter filter);

@@ -137,6 +137,9 @@ void TQxResizeManager::ResampleImage(const TResizeInfo *Info, WorkImage &Ievt) c
     const qint32 Oh = Ievt.Bitmap.height();
     qint32 W = 0, H = 0;
     GetResampleSize(Ow, Oh, Info, W, H);
+    // A per cent of 0 (or a tiny one of a small picture) still leaves a picture to save.
+    W = qMax(1, W);
+    H = qMax(1, H);
     if (W == Ow && H == Oh)
         return;
     if (const TByPercentInfo *percent = Info->byPercent()) {

@@ -38,8 +38,9 @@ public:
     void GetTargertSize(const TResizeInfo *PRs, const TBorderInfo *Pb, const IOParams &Params, qint32 &Tw,
                         qint32 &Th) const;
 
-    // Scales the work image's pixels to the resample size of the request; rule 3 then cuts the
-    // covering picture to the box, centred.
+    // Scales the work image's pixels to the resample size of the request (at least 1 x 1); rule 3
+    // then cuts the covering picture to the box, centred. A size beyond the pixel budget leaves
+    // a null bitmap, which the caller treats as a failed picture.
     void ResampleImage(const TResizeInfo *Info, WorkImage &Ievt) const;
     // Puts the work image on the box-sized canvas of rule 2 (grown by a border when one applies),
     // centred, the new area in the request's background colour.

@@ -117,3 +117,32 @@ TEST(ResampleImage, NothingHappensWithoutARequestOrAtTheSameSize)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ResampleImage, ExtremePercentsNeitherVanishNorRunAway)
+{
+    const struct {
+        qint32 percent;
+        bool expectPicture;
+        QSize size;
+    } cases[] = {{0, true, QSize(1, 1)}, {1, true, QSize(1, 1)}, {10000, false, QSize()}};
+    TQxResizeManager manager;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.percent);
+        WorkImage image = flatPicture(30, 20, qRgb(9, 8, 7));
+        if (c.percent == 10000)
+            image = flatPicture(200, 150, qRgb(9, 8, 7)); // 20000 x 15000 is over the pixel budget
+        TByPercentInfo percent{c.percent, rfBicubic};
+        TResizeInfo info;
+        info.ResizeType = rtByPercent;
+        info.PInfo = &percent;
+        manager.ResampleImage(&info, image);
+        EXPECT_EQ(!image.Bitmap.isNull(), c.expectPicture);
+        if (c.expectPicture) {
+            EXPECT_EQ(image.Bitmap.size(), c.size);
+        }
+    }
+}
+
+} // namespace
