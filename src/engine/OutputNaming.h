@@ -1,0 +1,38 @@
+#pragma once
+
+// Output names of a per-file job: folder, base name by the rename rule, the format's extension,
+// and clashes with earlier names of the job or with files on disk settled with the user.
+
+#include "engine/UserPrompts.h"
+#include "records/ConvertRecords.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <functional>
+
+// The local clock, read anew for every source; tests give a fixed one.
+using LocalClock = std::function<QDateTime()>;
+
+// Rename prefixes.
+inline constexpr qint32 kPrefixOriginalName = 0;
+inline constexpr qint32 kPrefixText = 1;
+
+// The part the suffix choice adds for the source at position `counter` (from 1): the counter as
+// "001"…, or the date and time parts; empty for none.
+QString SuffixPart(qint32 sufNameIdx, qint32 preNameIdx, int counter, const QDateTime &now);
+
+// One output name per source, in order; shorter when naming stopped at an unusable name, empty
+// when the user cancelled. Entries are full paths or "skip".
+QStringList BuildOutputNames(const QStringList &SrcFiles, const TConvertInfo &Info, UserPrompts &Prompts,
+                             const QString &Caption, const LocalClock &Clock);
+
+// Settles one clash by the dialog's answer: Overwrite gives Folder + Name + Ext (asking when the
+// file on disk cannot be overwritten), Rename the first free numbered name (Name changes),
+// Skip "skip", anything else the empty text.
+QString ResolveNameConflict(bool ListClash, TConflictAnswer Answer, const QString &Folder, const QString &Ext,
+                            const QStringList &Names, QString &Name, UserPrompts &Prompts, const QString &Caption);
+
+// The rename panel's preview: "{Original Name}" or the text, the suffix placeholder, the
+// extension of formats 0 to 7; 48 UTF-8 bytes or more are cut to 44 and "...".
+QString RenamePreview(qint32 PreNameIdx, const QString &Text, qint32 sufNameIdx, quint8 Format);

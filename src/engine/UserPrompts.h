@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFlags>
+#include <QString>
+
+// Everything the engine asks of the person in front of it. The window implements it with dialogs,
+// the batch front end with its command-line policy, tests with a scripted fake. The engine never
+// shows anything itself.
+
+enum class MessageIcon { Warning, Error, Information };
+
+enum class MessageButton { None = 0, OK = 1, Cancel = 2, Yes = 4, No = 8 };
+Q_DECLARE_FLAGS(MessageButtons, MessageButton)
+Q_DECLARE_OPERATORS_FOR_FLAGS(MessageButtons)
+
+// Answers of the name-conflict dialog, with the codes the rest of the program stores.
+enum TConflictAnswer : int { caOverwrite = 1, caCancel = 2, caRename = 4, caSkip = 5 };
+
+struct ConflictChoice {
+    TConflictAnswer answer = caCancel;
+    bool applyToAll = false;
+};
+
+class UserPrompts {
+public:
+    virtual ~UserPrompts() = default;
+    // A modal message box; returns the button pressed.
+    virtual MessageButton showMessage(const QString &text, const QString &caption, MessageIcon icon,
+                                      MessageButtons buttons) = 0;
+    // The name-conflict dialog: the tip ("The file already exists"…), the clashing file name and
+    // whether the "Apply to all" box is shown.
+    virtual ConflictChoice askNameConflict(const QString &tip, const QString &fileName, bool showApplyToAll) = 0;
+};
