@@ -30,4 +30,14 @@ public:
     // The name-conflict dialog: the tip ("The file already exists"…), the clashing file name and
     // whether the "Apply to all" box is shown.
     virtual ConflictChoice askNameConflict(const QString &tip, const QString &fileName, bool showApplyToAll) = 0;
+
+    // The progress dialog of a run of `count` steps with its title ("Converting..."), shown
+    // without blocking until closeProgress(). Its Cancel button (with the window's confirmation)
+    // sets the flag isCancel() reads.
+    virtual void showProgress(int count, const QString &title) = 0;
+    virtual void stepProgress(int increment) = 0;
+    virtual bool isCancel() = 0;
+    virtual void closeProgress() = 0;
+    // Lets the user interface handle what is pending (repaints, the Cancel button).
+    virtual void processEvents() = 0;
 };

@@ -21,6 +21,17 @@ public:
         bool showApplyToAll;
     };
 
+    // The progress dialog: every step recorded; Cancel is pressed once `cancelAfterSteps` steps
+    // were made, or at the `cancelAtEvent`-th processEvents() call (-1: never).
+    int progressCount = -1;
+    QString progressTitle;
+    int steps = 0;
+    int events = 0;
+    int cancelAfterSteps = -1;
+    int cancelAtEvent = -1;
+    bool cancelled = false;
+    bool progressOpen = false;
+
     QList<MessageButton> messageAnswers;
     QList<ConflictChoice> conflictAnswers;
     QList<Message> messages;
@@ -37,5 +48,26 @@ public:
     {
         conflicts.append({tip, fileName, showApplyToAll});
         return conflictAnswers.isEmpty() ? ConflictChoice{} : conflictAnswers.takeFirst();
+    }
+
+    void showProgress(int count, const QString &title) override
+    {
+        progressCount = count;
+        progressTitle = title;
+        progressOpen = true;
+    }
+    void stepProgress(int increment) override
+    {
+        steps += increment;
+        if (cancelAfterSteps >= 0 && steps >= cancelAfterSteps)
+            cancelled = true;
+    }
+    bool isCancel() override { return cancelled; }
+    void closeProgress() override { progressOpen = false; }
+    void processEvents() override
+    {
+        ++events;
+        if (cancelAtEvent >= 0 && events >= cancelAtEvent)
+            cancelled = true;
     }
 };

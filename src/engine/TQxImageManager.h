@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/UserPrompts.h"
+#include "imaging/io/ImageCodec.h"
+#include "imaging/pipeline/ImagePipeline.h"
+#include "records/ConvertRecords.h"
+
+#include <QString>
+
+// The engine: runs conversion jobs on its work image and reaches the user only through the
+// prompts it was given.
+class TQxImageManager {
+public:
+    explicit TQxImageManager(UserPrompts &prompts) : prompts_(prompts) {}
+
+    // Runs a whole job: drops missing sources (asking once), then the per-file job or, with
+    // InOneDoc, the single-document job, and cleans up whatever the outcome.
+    TConvertReturnInfo ConvertImages(TConvertInfo Info);
+
+    // Progress of the file operation under way: lets the user interface breathe and turns a
+    // Cancel of the conversion's progress dialog into an abort of a load. A save under way is
+    // let finish, so the file being written when Cancel is pressed appears whole.
+    void IOProgress(int Per);
+
+    // The caption of every message box, and the skin the dialogs use.
+    QString Caption = QStringLiteral("Velmoz Image Resizer");
+    QString FSkinName;
+
+    WorkImage &WorkImageForTests() { return FIevt; }
+    ImagePipeline &Pipeline() { return pipeline_; }
+
+private:
+    enum class Outcome { Counted, PassedOver, EndJob };
+
+    void RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &Result);
+    void RunSingleDocument(const TConvertInfo &Info, TConvertReturnInfo &Result);
+    Outcome convertFrames(const TConvertInfo &Info, int i, int frames);
+    Outcome convertWhole(const TConvertInfo &Info, int i, const ReadOptions &options);
+    // Loads image `options.ImageIndex` of the source; false when it was passed over (after the
+    // "Can not open file:" message where that applies).
+    bool load(const QString &source, const ReadOptions &options);
+    // False when the save failed (after the "Can not create file:" message where that applies).
+    bool save(const QString &path, const QString &reportedName);
+    void showError(const QString &text);
+    // After a counted source: steps the progress, and answers whether the job goes on.
+    bool countSource(const TConvertInfo &Info, TConvertReturnInfo &Result);
+
+    UserPrompts &prompts_;
+    WorkImage FIevt;
+    ImagePipeline pipeline_{FIevt};
+    IOContext io_{[this](int percent) { IOProgress(percent); }};
+    bool conversionShown_ = false; // the conversion slot holds a progress dialog
+    bool saving_ = false;
+};
