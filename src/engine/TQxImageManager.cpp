@@ -2,7 +2,11 @@
 
 #include "engine/ConversionChecks.h"
 #include "engine/DealStr.h"
+#include "engine/OutputNaming.h"
 #include "imaging/io/ImageIO.h"
+#include "imaging/io/OutputPreparation.h"
+#include "imaging/proc/CanvasResize.h"
+#include "imaging/resize/TQxResizeManager.h"
 #include "records/MiniModeControls.h"
 #include "util/FileSystem.h"
 #include "util/UnitUtility.h"
@@ -178,5 +182,132 @@ void TQxImageManager::RunSingleDocument(const TConvertInfo &Info, TConvertReturn
         prompts_.showMessage(QStringLiteral("File name can't be empty"), Caption, MessageIcon::Warning, MessageButton::OK);
         return;
     }
-    // Single-document jobs are not built yet: nothing is written and the counts stay 0.
+    if (Info.Format == ifPdf || Info.Format == ifTiff || Info.Format == ifGif)
+        RunDocument(Info, Result);
+}
+
+void TQxImageManager::FitFrameCanvas(const TResizeInfo *PSizeInfo)
+{
+    if (!PSizeInfo || PSizeInfo->Width == 0 || PSizeInfo->Height == 0 || FIevt.Bitmap.isNull())
+        return;
+    FIevt.Bitmap = ResizeCanvas(FIevt.Bitmap, PSizeInfo->Width, PSizeInfo->Height, HorizontalAlign::Center,
+                                VerticalAlign::Center, 255, qRgb(255, 255, 255));
+}
+
+void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &Result)
+{
+    const QString ext = u'.' + GetFormatExt(Info.Format);
+    QString document = AddTrailingSeparator(Info.DesFolder) + Info.EdtName + ext;
+    if (PathEntryExists(document)) {
+        const ConflictChoice choice = prompts_.askNameConflict(QStringLiteral("The file already exists"), document, false);
+        if (choice.answer != caRename && choice.answer != caOverwrite)
+            return;
+        QString name = Info.EdtName;
+        document = ResolveNameConflict(false, choice.answer, Info.DesFolder, ext, {}, name, prompts_, Caption);
+    }
+    if (document.isEmpty() || document == kSkipEntry)
+        return;
+    Result.Total = 1;
+    if (Info.ConvertMode == cmNormalMode) {
+        prompts_.showProgress(int(Info.SrcFiles.size()), kConverting);
+        conversionShown_ = true;
+    }
+    prompts_.processEvents();
+
+    // An existing document is replaced only when the new one is complete: the old one is not
+    // deleted first, so a failed job leaves it as it was.
+    std::unique_ptr<DocumentFile> file;
+    // The document-wide parameters (paper, information entries, delays) come from the record.
+    WorkImage recordOnly;
+    PrepareFormatParameters(recordOnly, Info.Format, Info.PFormatInfo);
+    const auto create = [&]() {
+        const IOResult created = DocumentFile::create(document, recordOnly.Params, file);
+        if (created.status == IOStatus::CannotCreate)
+            showError(QStringLiteral("Can not create file:") + document);
+        return created.ok();
+    };
+    const bool pdf = Info.Format == ifPdf;
+    bool goOn = !pdf || create();
+    bool completed = goOn; // reached the end of the sources, or left by Cancel
+    bool skipAllMissing = false;
+    const quint8 flags = pdf ? kDocumentSteps : kAllSteps;
+
+    for (int i = 0; goOn && i < Info.SrcFiles.size(); ++i) {
+        const QString &source = Info.SrcFiles[i];
+        if (!RegularFileExists(source)) {
+            if (skipAllMissing)
+                continue;
+            if (prompts_.showMessage(QStringLiteral("Source file does not exist. Skip all?"), Caption,
+                                     MessageIcon::Warning, MessageButton::Yes | MessageButton::No) != MessageButton::Yes) {
+                completed = goOn = false;
+                break;
+            }
+            skipAllMissing = true;
+            continue;
+        }
+        if (Info.ConvertMode == cmMiniMode && Info.lbl_FileName) {
+            MiniFileLabel &label = *Info.lbl_FileName;
+            label.setCaption(DealStr(QStringLiteral("Converting: ") + source,
+                                     [&label](const QString &text) { return label.textWidth(text); }, label.width()));
+        }
+        ImageFileType type = ImageFileType::Unknown;
+        (void)DetectFileType(source, type);
+        int frames = 1;
+        if ((type == ImageFileType::Gif || type == ImageFileType::Tiff) && !CountImages(source, frames).ok())
+            frames = 1;
+        bool written = false;
+        for (int k = 0; k < frames && goOn; ++k) {
+            ReadOptions options;
+            options.ImageIndex = k;
+            if (!load(source, options))
+                continue;
+            if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption)) {
+                completed = goOn = false;
+                break;
+            }
+            pipeline_.ProcessImage(flags, i, Info);
+            if (Info.Format == ifGif)
+                FitFrameCanvas(Info.PSizeInfo);
+            if (!file && !create())
+                continue; // the next picture tries again to create the document
+            io_.reset();
+            saving_ = true;
+            const IOResult added = file->addPage(FIevt, io_);
+            saving_ = false;
+            if (!added.ok()) {
+                // A page that cannot be added ends the job; the pages written so far stay.
+                completed = goOn = false;
+                break;
+            }
+            written = true;
+        }
+        if (!goOn)
+            break;
+        if (written || frames > 1) {
+            if (Info.ConvertMode == cmNormalMode) {
+                prompts_.stepProgress(1);
+                if (prompts_.isCancel())
+                    break;
+            } else if (Info.Progress) {
+                Info.Progress->stepIt();
+            }
+            prompts_.processEvents();
+        }
+    }
+    if (completed)
+        Result.Converted = 1;
+    if (file) {
+        io_.reset();
+        saving_ = true;
+        const IOResult finished = file->finish(io_);
+        saving_ = false;
+        if (!finished.ok())
+            Result.Converted = 0;
+    }
+    if (conversionShown_) {
+        if (prompts_.isCancel())
+            Result.Total = 0;
+        prompts_.closeProgress();
+        conversionShown_ = false;
+    }
 }

@@ -34,6 +34,10 @@ private:
 
     void RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &Result);
     void RunSingleDocument(const TConvertInfo &Info, TConvertReturnInfo &Result);
+    // One multi-page PDF or TIFF, or one animated GIF, of every frame of every source.
+    void RunDocument(const TConvertInfo &Info, TConvertReturnInfo &Result);
+    // Puts the frame on the job's frame canvas (TResizeInfo Width x Height) when one is set.
+    void FitFrameCanvas(const TResizeInfo *PSizeInfo);
     Outcome convertFrames(const TConvertInfo &Info, int i, int frames);
     Outcome convertWhole(const TConvertInfo &Info, int i, const ReadOptions &options);
     // Loads image `options.ImageIndex` of the source; false when it was passed over (after the
