@@ -58,6 +58,8 @@ bool TQxImageManager::load(const QString &source, const ReadOptions &options)
     const IOResult result = LoadImageFile(source, options, FIevt, io_);
     if (result.status == IOStatus::CannotOpen)
         showError(QStringLiteral("Can not open file:") + source);
+    else if (!result.ok() && result.status != IOStatus::Aborted)
+        prompts_.reportFailure(source, result.message);
     return result.ok();
 }
 
@@ -69,6 +71,8 @@ bool TQxImageManager::save(const QString &path, const QString &reportedName)
     saving_ = false;
     if (result.status == IOStatus::CannotCreate)
         showError(QStringLiteral("Can not create file:") + reportedName);
+    else if (!result.ok())
+        prompts_.reportFailure(path, result.message);
     return result.ok();
 }
 

@@ -40,4 +40,12 @@ public:
     virtual void closeProgress() = 0;
     // Lets the user interface handle what is pending (repaints, the Cancel button).
     virtual void processEvents() = 0;
+
+    // A source or output that failed for a reason the program has no message for (damaged data,
+    // a full disk). The window passes over these silently; the batch front end reports them.
+    virtual void reportFailure(const QString &file, const QString &reason)
+    {
+        Q_UNUSED(file);
+        Q_UNUSED(reason);
+    }
 };

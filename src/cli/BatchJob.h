@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/BatchOptions.h"
+#include "cli/BatchPrompts.h"
+
+// Exit statuses of velmoz-batch.
+enum BatchExit { beAllConverted = 0, beSomeNotConverted = 1, beUsage = 2, beCancelled = 3 };
+
+// The pictures of the sources: files as given, folders scanned for picture names (sorted, with
+// sub-folders when recursive).
+QStringList CollectSources(const QStringList &sources, bool recursive);
+
+// Builds the job exactly as the window does, names the outputs, runs it and prints the
+// completion line; returns the exit status.
+int RunBatch(const BatchOptions &options, BatchPrompts &prompts);

@@ -1,0 +1,276 @@
+#include "cli/BatchOptions.h"
+
+#include <QMap>
+#include <QRegularExpression>
+
+#include <array>
+
+namespace {
+
+// The window's PDF page-size list, in points.
+constexpr std::array<std::array<int, 2>, 13> kPageSizes = {{
+    {2380, 3360}, {1684, 2380}, {1190, 1684}, {842, 1190}, {595, 842}, {421, 595}, {297, 421},
+    {501, 709},   {612, 792},   {612, 1008},  {1224, 792}, {792, 1224}, {1224, 1728},
+}};
+
+class Parser {
+public:
+    Parser(const QStringList &arguments, QString &error) : args_(arguments), error_(error) {}
+
+    bool atEnd() const { return index_ >= args_.size(); }
+    QString next() { return args_[index_++]; }
+
+    bool value(const QString &option, QString &out)
+    {
+        if (atEnd())
+            return fail(QStringLiteral("option %1 needs a value").arg(option));
+        out = next();
+        return true;
+    }
+    bool integer(const QString &option, int low, int high, int &out)
+    {
+        QString text;
+        if (!value(option, text))
+            return false;
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (!ok || number < low || number > high)
+            return fail(QStringLiteral("option %1 takes a whole number from %2 to %3, not \"%4\"")
+                            .arg(option).arg(low).arg(high).arg(text));
+        out = number;
+        return true;
+    }
+    template <typename T>
+    bool choice(const QString &option, const QMap<QString, T> &choices, T &out)
+    {
+        QString text;
+        if (!value(option, text))
+            return false;
+        if (!choices.contains(text.toLower()))
+            return fail(QStringLiteral("option %1 takes one of %2, not \"%3\"")
+                            .arg(option, QStringList(choices.keys()).join(QStringLiteral(", ")), text));
+        out = choices.value(text.toLower());
+        return true;
+    }
+    bool fail(const QString &message)
+    {
+        error_ = message;
+        return false;
+    }
+
+private:
+    const QStringList &args_;
+    QString &error_;
+    qsizetype index_ = 0;
+};
+
+bool parseColor(const QString &text, quint32 &bgr)
+{
+    static const QRegularExpression hex(QStringLiteral("^#?([0-9a-fA-F]{6})$"));
+    const auto match = hex.match(text);
+    if (!match.hasMatch())
+        return false;
+    const quint32 rgb = match.captured(1).toUInt(nullptr, 16);
+    bgr = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    return true;
+}
+
+bool parseSize(const QString &text, int &width, int &height)
+{
+    static const QRegularExpression size(QStringLiteral("^(\\d{1,6})[xX](\\d{1,6})$"));
+    const auto match = size.match(text);
+    if (!match.hasMatch())
+        return false;
+    width = match.captured(1).toInt();
+    height = match.captured(2).toInt();
+    return width > 0 && height > 0;
+}
+
+bool parseIconSizes(const QString &text, TIcoFormatInfo &ico)
+{
+    if (text == u"auto") {
+        ico.SizesFromImage = true;
+        return true;
+    }
+    static const QMap<int, quint8> bits = {{256, icoSize256}, {128, icoSize128}, {64, icoSize64}, {48, icoSize48},
+                                           {32, icoSize32},   {24, icoSize24},   {16, icoSize16}};
+    quint8 sizes = 0;
+    for (const QString &part : text.split(u',')) {
+        bool ok = false;
+        const int side = part.trimmed().toInt(&ok);
+        if (!ok || !bits.contains(side))
+            return false;
+        sizes |= bits.value(side);
+    }
+    ico.SizesFromImage = false;
+    ico.Sizes = sizes;
+    return sizes != 0;
+}
+
+} // namespace
+
+std::optional<BatchOptions> ParseBatchOptions(const QStringList &arguments, QString &error)
+{
+    BatchOptions o;
+    Parser p(arguments, error);
+    static const QMap<QString, TImageFormat> formats = {
+        {QStringLiteral("jpg"), ifJpg}, {QStringLiteral("jpeg"), ifJpg}, {QStringLiteral("bmp"), ifBmp},
+        {QStringLiteral("png"), ifPng}, {QStringLiteral("pdf"), ifPdf},  {QStringLiteral("tga"), ifTga},
+        {QStringLiteral("tif"), ifTiff}, {QStringLiteral("tiff"), ifTiff}, {QStringLiteral("gif"), ifGif},
+        {QStringLiteral("psd"), ifPsd}, {QStringLiteral("pcx"), ifPcx},  {QStringLiteral("ico"), ifIco}};
+    static const QMap<QString, quint8> rules = {{QStringLiteral("fit"), rrFit}, {QStringLiteral("stretch"), rrStretch},
+                                                {QStringLiteral("pad"), rrFitAndPad}, {QStringLiteral("fill"), rrFillAndCrop}};
+    static const QMap<QString, quint8> units = {{QStringLiteral("px"), ruPixels}, {QStringLiteral("in"), ruInches},
+                                                {QStringLiteral("mm"), ruMillimetres}};
+    static const QMap<QString, quint8> modes = {{QStringLiteral("always"), rmAlways}, {QStringLiteral("enlarge"), rmOnlyEnlarge},
+                                                {QStringLiteral("shrink"), rmOnlyShrink}};
+    static const QMap<QString, qint32> filters = {{QStringLiteral("nearest"), rfNearest}, {QStringLiteral("bilinear"), rfBilinear},
+                                                  {QStringLiteral("bicubic"), rfBicubic}};
+    static const QMap<QString, qint32> suffixes = {
+        {QStringLiteral("none"), 0},  {QStringLiteral("counter"), 1}, {QStringLiteral("date"), 2}, {QStringLiteral("year"), 3},
+        {QStringLiteral("month"), 4}, {QStringLiteral("day"), 5},     {QStringLiteral("time"), 6}, {QStringLiteral("hour"), 7},
+        {QStringLiteral("minute"), 8}, {QStringLiteral("second"), 9}};
+    static const QMap<QString, TConflictAnswer> conflicts = {
+        {QStringLiteral("rename"), caRename}, {QStringLiteral("overwrite"), caOverwrite},
+        {QStringLiteral("skip"), caSkip},     {QStringLiteral("cancel"), caCancel}};
+    static const QMap<QString, bool> guards = {{QStringLiteral("continue"), false}, {QStringLiteral("cancel"), true}};
+
+    int colorMode = -2, compression = -1, number = 0;
+    bool interlace = false;
+    while (!p.atEnd()) {
+        const QString arg = p.next();
+        QString text;
+        bool ok = true;
+        if (arg == u"-h" || arg == u"--help") {
+            o.help = true;
+        } else if (arg == u"-o" || arg == u"--output") {
+            ok = p.value(arg, o.outputFolder);
+        } else if (arg == u"-f" || arg == u"--format") {
+            ok = p.choice(arg, formats, o.format);
+        } else if (arg == u"--size") {
+            int w = 0, h = 0;
+            ok = p.value(arg, text) && (parseSize(text, w, h) || p.fail(QStringLiteral("option --size takes WIDTHxHEIGHT, not \"%1\"").arg(text)));
+            if (ok)
+                o.box = QSize(w, h);
+        } else if (arg == u"--percent") {
+            ok = p.integer(arg, 1, 10000, number);
+            o.percent = number;
+        } else if (arg == u"--rule") {
+            ok = p.choice(arg, rules, o.rule);
+        } else if (arg == u"--unit") {
+            ok = p.choice(arg, units, o.unit);
+        } else if (arg == u"--resolution") {
+            ok = p.integer(arg, 1, 100000, o.resolution);
+        } else if (arg == u"--switch") {
+            o.switchBox = true;
+        } else if (arg == u"--mode") {
+            ok = p.choice(arg, modes, o.mode);
+        } else if (arg == u"--filter") {
+            ok = p.choice(arg, filters, o.filter);
+        } else if (arg == u"--background") {
+            ok = p.value(arg, text) && (parseColor(text, o.background) || p.fail(QStringLiteral("option --background takes RRGGBB, not \"%1\"").arg(text)));
+        } else if (arg == u"--quality") {
+            ok = p.integer(arg, 0, 100, o.jpg.Quality);
+        } else if (arg == u"--smooth") {
+            ok = p.integer(arg, 0, 100, o.jpg.Smooth);
+        } else if (arg == u"--progressive") {
+            o.jpg.Progressive = true;
+        } else if (arg == u"--color-mode") {
+            ok = p.integer(arg, -1, 3, colorMode);
+        } else if (arg == u"--compression") {
+            ok = p.integer(arg, 0, 10, compression);
+        } else if (arg == u"--png-filter") {
+            ok = p.integer(arg, 0, 2, number);
+            o.png.Filter = quint8(number);
+        } else if (arg == u"--interlace") {
+            interlace = true;
+        } else if (arg == u"--jpeg-quality") {
+            ok = p.integer(arg, 1, 100, o.tiff.JpegQuality);
+        } else if (arg == u"--zip-level") {
+            ok = p.integer(arg, 1, 9, o.tiff.ZipLevel);
+        } else if (arg == u"--delay") {
+            ok = p.integer(arg, 0, 65535, o.gif.DelayTime);
+        } else if (arg == u"--page-size") {
+            int w = 0, h = 0;
+            ok = p.value(arg, text);
+            bool isIndex = false;
+            const int index = text.toInt(&isIndex);
+            if (ok && isIndex && index >= 0 && index < int(kPageSizes.size())) {
+                o.pdf.PageW = kPageSizes[std::size_t(index)][0];
+                o.pdf.pageH = kPageSizes[std::size_t(index)][1];
+            } else if (ok && parseSize(text, w, h)) {
+                o.pdf.PageW = w;
+                o.pdf.pageH = h;
+            } else if (ok) {
+                ok = p.fail(QStringLiteral("option --page-size takes an index 0 to 12 or WIDTHxHEIGHT in points, not \"%1\"").arg(text));
+            }
+        } else if (arg == u"--ico-sizes") {
+            ok = p.value(arg, text) && (parseIconSizes(text, o.ico) ||
+                                        p.fail(QStringLiteral("option --ico-sizes takes \"auto\" or sizes among 16,24,32,48,64,128,256, not \"%1\"").arg(text)));
+        } else if (arg == u"--keep-exif" || arg == u"--strip-exif") {
+            o.jpg.KeepExif = o.tiff.KeepExif = arg == u"--keep-exif";
+        } else if (arg == u"--keep-iptc" || arg == u"--strip-iptc") {
+            o.jpg.KeepIptc = o.tiff.KeepIptc = arg == u"--keep-iptc";
+        } else if (arg == u"--one-document") {
+            ok = p.value(arg, o.documentName) &&
+                 (!o.documentName.isEmpty() || p.fail(QStringLiteral("option --one-document needs a name")));
+        } else if (arg == u"--name") {
+            ok = p.value(arg, text);
+            if (ok && text == u"original") {
+                o.prefix = 0;
+            } else if (ok && text.startsWith(QStringLiteral("text:"))) {
+                o.prefix = 1;
+                o.nameText = text.mid(5);
+            } else if (ok) {
+                ok = p.fail(QStringLiteral("option --name takes \"original\" or \"text:TEXT\", not \"%1\"").arg(text));
+            }
+        } else if (arg == u"--suffix") {
+            ok = p.choice(arg, suffixes, o.suffix);
+        } else if (arg == u"--on-conflict") {
+            ok = p.choice(arg, conflicts, o.onConflict);
+        } else if (arg == u"--size-guard") {
+            ok = p.choice(arg, guards, o.cancelOnLargeOutput);
+        } else if (arg == u"-r" || arg == u"--recursive") {
+            o.recursive = true;
+        } else if (arg == u"-q" || arg == u"--quiet") {
+            o.quiet = true;
+        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+            ok = p.fail(QStringLiteral("unknown option %1").arg(arg));
+        } else {
+            o.sources << arg;
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    if (o.help)
+        return o;
+    const auto usage = [&error](const char *message) {
+        error = QString::fromLatin1(message);
+        return std::optional<BatchOptions>();
+    };
+    if (o.outputFolder.isEmpty())
+        return usage("no output folder: give one with -o");
+    if (o.sources.isEmpty())
+        return usage("no source files or folders given");
+    if (o.box && o.percent)
+        return usage("--size and --percent exclude each other");
+    if (!o.documentName.isEmpty() && o.format != ifPdf && o.format != ifTiff && o.format != ifGif)
+        return usage("--one-document needs -f pdf, tif or gif");
+    if (o.unit != ruPixels && o.resolution <= 0)
+        return usage("--unit in or mm needs --resolution");
+
+    if (colorMode != -2)
+        o.bmp.ColorMode = o.png.ColorMode = o.tga.ColorMode = o.tiff.ColorMode = o.pcx.ColorMode = colorMode;
+    if (compression >= 0) {
+        o.bmp.Compression = quint8(compression > 0);
+        o.png.Compression = qMin(compression, 9);
+        o.pdf.Compression = qMin(compression, 5);
+        o.tga.Compression = compression;
+        o.tiff.Compression = compression;
+        o.pcx.Compression = quint8(compression > 0);
+    }
+    o.png.Interlaced = o.gif.Interlaced = interlace;
+    if (o.prefix == 1 && o.suffix == 0)
+        o.suffix = -1; // the text alone; clashes between sources are settled like any other
+    return o;
+}
