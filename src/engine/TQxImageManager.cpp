@@ -76,7 +76,7 @@ bool TQxImageManager::save(const QString &path, const QString &reportedName)
     return result.ok();
 }
 
-bool TQxImageManager::countSource(const TConvertInfo &Info, TConvertReturnInfo &Result)
+bool TQxImageManager::stepAfterSource(const TConvertInfo &Info)
 {
     if (Info.ConvertMode == cmNormalMode) {
         prompts_.stepProgress(1);
@@ -85,9 +85,40 @@ bool TQxImageManager::countSource(const TConvertInfo &Info, TConvertReturnInfo &
     } else if (Info.Progress) {
         Info.Progress->stepIt();
     }
-    ++Result.Converted;
-    prompts_.processEvents();
     return true;
+}
+
+TQxImageManager::SourceState TQxImageManager::checkSource(const QString &source, bool &skipAllMissing)
+{
+    if (RegularFileExists(source))
+        return SourceState::Present;
+    if (skipAllMissing)
+        return SourceState::PassOver;
+    if (prompts_.showMessage(QStringLiteral("Source file does not exist. Skip all?"), Caption, MessageIcon::Warning,
+                             MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
+        return SourceState::EndJob;
+    skipAllMissing = true;
+    return SourceState::PassOver;
+}
+
+void TQxImageManager::showConvertingName(const TConvertInfo &Info, const QString &source)
+{
+    if (Info.ConvertMode != cmMiniMode || !Info.lbl_FileName)
+        return;
+    MiniFileLabel &label = *Info.lbl_FileName;
+    label.setCaption(DealStr(QStringLiteral("Converting: ") + source,
+                             [&label](const QString &text) { return label.textWidth(text); }, label.width()));
+}
+
+int TQxImageManager::framesOf(const QString &source, bool &multiFrame)
+{
+    ImageFileType type = ImageFileType::Unknown;
+    (void)DetectFileType(source, type);
+    multiFrame = type == ImageFileType::Gif || type == ImageFileType::Tiff;
+    int frames = 1;
+    if (multiFrame && !CountImages(source, frames).ok())
+        frames = 1; // the load reports why the file cannot be read
+    return frames;
 }
 
 TQxImageManager::Outcome TQxImageManager::convertFrames(const TConvertInfo &Info, int i, int frames)
@@ -139,28 +170,17 @@ void TQxImageManager::RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &R
         if (Info.DesFiles[i] == kSkipEntry)
             continue;
         const QString &source = Info.SrcFiles[i];
-        if (!RegularFileExists(source)) {
-            if (skipAllMissing)
-                continue;
-            if (prompts_.showMessage(QStringLiteral("Source file does not exist. Skip all?"), Caption,
-                                     MessageIcon::Warning, MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
-                break;
-            skipAllMissing = true;
+        const SourceState state = checkSource(source, skipAllMissing);
+        if (state == SourceState::EndJob)
+            break;
+        if (state == SourceState::PassOver)
             continue;
-        }
-        if (Info.ConvertMode == cmMiniMode && Info.lbl_FileName) {
-            MiniFileLabel &label = *Info.lbl_FileName;
-            label.setCaption(DealStr(QStringLiteral("Converting: ") + source,
-                                     [&label](const QString &text) { return label.textWidth(text); }, label.width()));
-        }
+        showConvertingName(Info, source);
 
-        ImageFileType type = ImageFileType::Unknown;
-        (void)DetectFileType(source, type);
+        bool multiFrame = false;
+        const int frames = framesOf(source, multiFrame);
         Outcome outcome;
-        if (type == ImageFileType::Gif || type == ImageFileType::Tiff) {
-            int frames = 0;
-            if (!CountImages(source, frames).ok())
-                frames = 1; // the load reports why the file cannot be read
+        if (multiFrame) {
             outcome = convertFrames(Info, i, frames);
         } else {
             ReadOptions options;
@@ -170,8 +190,12 @@ void TQxImageManager::RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &R
         }
         if (outcome == Outcome::EndJob)
             break;
-        if (outcome == Outcome::Counted && !countSource(Info, Result))
+        if (outcome != Outcome::Counted)
+            continue;
+        if (!stepAfterSource(Info))
             break;
+        ++Result.Converted;
+        prompts_.processEvents();
     }
     if (conversionShown_) {
         prompts_.closeProgress();
@@ -238,27 +262,16 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &
 
     for (int i = 0; goOn && i < Info.SrcFiles.size(); ++i) {
         const QString &source = Info.SrcFiles[i];
-        if (!RegularFileExists(source)) {
-            if (skipAllMissing)
-                continue;
-            if (prompts_.showMessage(QStringLiteral("Source file does not exist. Skip all?"), Caption,
-                                     MessageIcon::Warning, MessageButton::Yes | MessageButton::No) != MessageButton::Yes) {
-                completed = goOn = false;
-                break;
-            }
-            skipAllMissing = true;
+        const SourceState state = checkSource(source, skipAllMissing);
+        if (state == SourceState::EndJob) {
+            completed = goOn = false;
+            break;
+        }
+        if (state == SourceState::PassOver)
             continue;
-        }
-        if (Info.ConvertMode == cmMiniMode && Info.lbl_FileName) {
-            MiniFileLabel &label = *Info.lbl_FileName;
-            label.setCaption(DealStr(QStringLiteral("Converting: ") + source,
-                                     [&label](const QString &text) { return label.textWidth(text); }, label.width()));
-        }
-        ImageFileType type = ImageFileType::Unknown;
-        (void)DetectFileType(source, type);
-        int frames = 1;
-        if ((type == ImageFileType::Gif || type == ImageFileType::Tiff) && !CountImages(source, frames).ok())
-            frames = 1;
+        showConvertingName(Info, source);
+        bool multiFrame = false;
+        const int frames = framesOf(source, multiFrame);
         bool written = false;
         for (int k = 0; k < frames && goOn; ++k) {
             ReadOptions options;
@@ -287,14 +300,9 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &
         }
         if (!goOn)
             break;
-        if (written || frames > 1) {
-            if (Info.ConvertMode == cmNormalMode) {
-                prompts_.stepProgress(1);
-                if (prompts_.isCancel())
-                    break;
-            } else if (Info.Progress) {
-                Info.Progress->stepIt();
-            }
+        if (written || multiFrame) {
+            if (!stepAfterSource(Info))
+                break;
             prompts_.processEvents();
         }
     }

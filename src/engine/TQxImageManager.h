@@ -31,6 +31,7 @@ public:
 
 private:
     enum class Outcome { Counted, PassedOver, EndJob };
+    enum class SourceState { Present, PassOver, EndJob };
 
     void RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &Result);
     void RunSingleDocument(const TConvertInfo &Info, TConvertReturnInfo &Result);
@@ -46,8 +47,13 @@ private:
     // False when the save failed (after the "Can not create file:" message where that applies).
     bool save(const QString &path, const QString &reportedName);
     void showError(const QString &text);
-    // After a counted source: steps the progress, and answers whether the job goes on.
-    bool countSource(const TConvertInfo &Info, TConvertReturnInfo &Result);
+    // After a source: steps the progress dialog (or the lent bar); false when Cancel was pressed.
+    bool stepAfterSource(const TConvertInfo &Info);
+    // A source that vanished since the job began: asks once whether to skip all such sources.
+    SourceState checkSource(const QString &source, bool &skipAllMissing);
+    void showConvertingName(const TConvertInfo &Info, const QString &source);
+    // Frames of a GIF or pages of a TIFF (multiFrame set), 1 for any other source.
+    static int framesOf(const QString &source, bool &multiFrame);
 
     UserPrompts &prompts_;
     WorkImage FIevt;
