@@ -84,9 +84,9 @@ inline quint8 fromFixedPoint(int value)
     return ClampToByte((value + kHalf) >> kPrecision);
 }
 
-// The two passes are built twice, for AVX2 and for the x86-64 baseline; the loader picks the one
+// With GCC the two passes are built twice, for AVX2 and for the x86-64 baseline; the loader picks the one
 // the processor runs. Their inner loops are plain C++ that the compiler vectorises.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define VELMOZ_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VELMOZ_VECTOR_CLONES

@@ -8,6 +8,7 @@
 #include <QFloat16>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -313,8 +314,11 @@ IOResult decodeSamples(TIFF *tiff, const TiffHandle &handle, const PageLayout &p
     auto value = [&](uint32_t x, int s) {
         const uint8_t *line = lines[std::size_t(planar ? s : 0)].data();
         const uint32_t index = planar ? x : x * page.samplesPerPixel + uint32_t(s);
-        if (real)
-            return std::clamp(floatSample(line, index, bits), 0.0, 1.0);
+        if (real) {
+            // NaN (and infinities) in float samples read as the nearest end of 0..1, NaN as 0.
+            const double f = floatSample(line, index, bits);
+            return std::isnan(f) ? 0.0 : std::clamp(f, 0.0, 1.0);
+        }
         uint64_t v = rawSample(line, index, bits);
         if (isSigned)
             v ^= uint64_t(1) << (bits - 1);
