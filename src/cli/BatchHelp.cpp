@@ -66,6 +66,60 @@ DESCRIPTION
                             skip or cancel
     --size-guard continue|cancel   what to do with an output over 9999 pixels a side
 
+  Rotation and colour
+    --rotate DEG            turn every picture DEG degrees counter-clockwise (-360 to 360),
+                            for example --rotate 90
+    --grayscale             grey by luminance, before the adjustments below
+    --brightness N          add N to every colour channel (-255 to 255), e.g. --brightness 30
+    --contrast N            scale contrast by (100 + N) per cent (-100 to 100)
+    --saturation N          scale saturation by (100 + N) per cent (-100 to 100; -100 is grey)
+    --blur RADIUS           Gaussian blur of RADIUS pixels of the picture (0 to 100)
+    --sharpen N             sharpen with intensity N per cent (0 to 100), e.g. --sharpen 40
+
+  Border (added around the resized picture)
+    --border L,T,R,B        margins left, top, right, bottom in pixels (0 to 10000), or one
+                            number for all four, for example --border 20 or --border 10,0,10,0
+    --border-percent        the margins are per cent (0 to 100) of the picture's width (left,
+                            right) and height (top, bottom), e.g. --border 5 --border-percent
+    --border-color RRGGBB   margin colour (default FFFFFF), e.g. --border-color 000000
+
+  Crop (after resizing, rotating and the watermark)
+    --crop-ratio W:H[:ORIENTATION]   the largest centred W:H rectangle (W and H 1 to 10000);
+                            ORIENTATION fit (default: turned like the picture), horizontal or
+                            vertical, for example --crop-ratio 16:9:horizontal
+    --crop T,L,W,H          top, left, width and height in per cent of the picture, inside it,
+                            for example --crop 10,10,80,80; excludes --crop-ratio
+
+  Text watermark (the options below need --wm-text)
+    --wm-text TEXT          the text; \n or a line break starts a new line,
+                            for example --wm-text 'Holiday 2024\n(c) Velmoz'
+    --wm-font NAME          font family (default Arial), e.g. --wm-font 'DejaVu Serif'
+    --wm-style STYLES       regular or a list of bold, italic, underline, strikeout,
+                            for example --wm-style bold,italic
+    --wm-text-align ALIGN   left (default), center or right: the lines within the block
+    --wm-color AARRGGBB     fill colour, alpha first (RRGGBB is opaque; default FF000000)
+    --wm-edge AARRGGBB      draw an edge around the letters in this colour, e.g. FFFFFFFF
+    --wm-edge-width N       edge width in per cent of the stroke unit (0 to 100, default 20)
+    --wm-align POSITION     0 to 8 or top-left (default), top, top-right, left, center, right,
+                            bottom-left, bottom, bottom-right, e.g. --wm-align bottom-right
+    --wm-offset X,Y         shift in per cent of the picture's width and height (-100 to 100),
+                            for example --wm-offset -2,-2
+    --wm-scale N            size in per cent of the picture (above 0 up to 1000, default 20)
+    --wm-rotate DEG         turn the watermark DEG degrees clockwise (-360 to 360)
+    --wm-opacity N          opacity in per cent (0 to 100, default 100)
+    --wm-tile GAP           repeat the watermark over the whole picture with GAP per cent of
+                            its size between the copies (0 to 1000), e.g. --wm-tile 50
+    --wm-shadow A,D,O,B,RRGGBB   a shadow at angle A degrees (0 to 360, 90 is down), distance D
+                            per cent of the text's smaller side (0 to 100), opacity O per cent
+                            (0 to 100), blur B (0 to 100) and colour, e.g. 45,5,60,3,000000
+
+  Image watermark (the options below need --wm-image)
+    --wm-image FILE         a picture drawn over every output, e.g. --wm-image logo.png
+    --wm-image-align, --wm-image-offset, --wm-image-scale, --wm-image-rotate,
+    --wm-image-opacity, --wm-image-tile
+                            as the --wm-... options of the text watermark, for example
+                            --wm-image-align bottom-right --wm-image-scale 15
+
 EXIT STATUS
     0   every source was converted
     1   some sources were not (each is reported on standard error)
@@ -76,5 +130,7 @@ EXAMPLES
     velmoz-batch -o small --size 1024x768 ~/Pictures/Holiday
     velmoz-batch -o web -f png --percent 50 --filter bicubic *.tif
     velmoz-batch -o album -f pdf --one-document Holiday --page-size 4 photos/
+    velmoz-batch -o framed --size 800x800 --border 10 --border-color 202020 --rotate 90 *.jpg
+    velmoz-batch -o marked --wm-text '(c) Velmoz' --wm-align bottom-right --wm-opacity 60 photos/
 )");
 }

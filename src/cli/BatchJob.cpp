@@ -1,11 +1,15 @@
 #include "cli/BatchJob.h"
 
+#include "cli/StepRecords.h"
 #include "engine/OutputNaming.h"
 #include "engine/TQxImageManager.h"
+#include "imaging/pipeline/TQxBorderManager.h"
 #include "imaging/resize/TQxResizeManager.h"
 #include "util/FileSystem.h"
 #include "util/NativePath.h"
 #include "util/UnitUtility.h"
+
+#include <QDir>
 
 #include <dirent.h>
 
@@ -57,6 +61,27 @@ void *formatRecord(BatchOptions &o)
     return nullptr;
 }
 
+// The program-wide services of the engine's steps, there for one job only.
+class JobServices {
+public:
+    JobServices()
+    {
+        SetResizeManagerInstance(&resize_);
+        SetBorderManagerInstance(&border_);
+    }
+    ~JobServices()
+    {
+        SetResizeManagerInstance(nullptr);
+        SetBorderManagerInstance(nullptr);
+    }
+    JobServices(const JobServices &) = delete;
+    JobServices &operator=(const JobServices &) = delete;
+
+private:
+    TQxResizeManager resize_;
+    TQxBorderManager border_;
+};
+
 } // namespace
 
 QStringList CollectSources(const QStringList &sources, bool recursive)
@@ -75,6 +100,7 @@ QStringList CollectSources(const QStringList &sources, bool recursive)
 int RunBatch(const BatchOptions &given, BatchPrompts &prompts)
 {
     BatchOptions o = given;
+    o.outputFolder = QDir::current().absoluteFilePath(o.outputFolder);
     QString reason;
     if (!ForceFolders(o.outputFolder, &reason) && !DirectoryExists(o.outputFolder)) {
         std::fprintf(stderr, "velmoz-batch: cannot create the output folder %s: %s\n",
@@ -113,6 +139,10 @@ int RunBatch(const BatchOptions &given, BatchPrompts &prompts)
         std::fprintf(stderr, "velmoz-batch: no pictures found in the sources\n");
         return beSomeNotConverted;
     }
+    StepRecords steps(o.steps);
+    steps.AttachTo(info);
+    if (const QString warning = MissingFontWarning(o.steps); !warning.isEmpty())
+        std::fprintf(stderr, "velmoz-batch: %s\n", warning.toUtf8().constData());
 
     if (!info.InOneDoc) {
         info.DesFiles = BuildOutputNames(info.SrcFiles, info, prompts, kProgramName,
@@ -121,12 +151,13 @@ int RunBatch(const BatchOptions &given, BatchPrompts &prompts)
             return beCancelled;
     }
 
-    TQxResizeManager resizeManager;
-    SetResizeManagerInstance(&resizeManager);
-    TQxImageManager engine(prompts);
-    engine.Caption = kProgramName;
-    const TConvertReturnInfo result = engine.ConvertImages(info);
-    SetResizeManagerInstance(nullptr);
+    TConvertReturnInfo result;
+    {
+        JobServices services;
+        TQxImageManager engine(prompts);
+        engine.Caption = kProgramName;
+        result = engine.ConvertImages(info);
+    }
 
     if (!o.quiet && result.Total > 0)
         std::printf("%d/%d image(s) are converted.\n", result.Converted, result.Total);

@@ -1,6 +1,8 @@
 #include "cli/BatchOptions.h"
 
-#include <QMap>
+#include "cli/ArgumentParser.h"
+#include "cli/StepOptions.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -12,68 +14,6 @@ constexpr std::array<std::array<int, 2>, 13> kPageSizes = {{
     {2380, 3360}, {1684, 2380}, {1190, 1684}, {842, 1190}, {595, 842}, {421, 595}, {297, 421},
     {501, 709},   {612, 792},   {612, 1008},  {1224, 792}, {792, 1224}, {1224, 1728},
 }};
-
-class Parser {
-public:
-    Parser(const QStringList &arguments, QString &error) : args_(arguments), error_(error) {}
-
-    bool atEnd() const { return index_ >= args_.size(); }
-    QString next() { return args_[index_++]; }
-
-    bool value(const QString &option, QString &out)
-    {
-        if (atEnd())
-            return fail(QStringLiteral("option %1 needs a value").arg(option));
-        out = next();
-        return true;
-    }
-    bool integer(const QString &option, int low, int high, int &out)
-    {
-        QString text;
-        if (!value(option, text))
-            return false;
-        bool ok = false;
-        const int number = text.toInt(&ok);
-        if (!ok || number < low || number > high)
-            return fail(QStringLiteral("option %1 takes a whole number from %2 to %3, not \"%4\"")
-                            .arg(option).arg(low).arg(high).arg(text));
-        out = number;
-        return true;
-    }
-    template <typename T>
-    bool choice(const QString &option, const QMap<QString, T> &choices, T &out)
-    {
-        QString text;
-        if (!value(option, text))
-            return false;
-        if (!choices.contains(text.toLower()))
-            return fail(QStringLiteral("option %1 takes one of %2, not \"%3\"")
-                            .arg(option, QStringList(choices.keys()).join(QStringLiteral(", ")), text));
-        out = choices.value(text.toLower());
-        return true;
-    }
-    bool fail(const QString &message)
-    {
-        error_ = message;
-        return false;
-    }
-
-private:
-    const QStringList &args_;
-    QString &error_;
-    qsizetype index_ = 0;
-};
-
-bool parseColor(const QString &text, quint32 &bgr)
-{
-    static const QRegularExpression hex(QStringLiteral("^#?([0-9a-fA-F]{6})$"));
-    const auto match = hex.match(text);
-    if (!match.hasMatch())
-        return false;
-    const quint32 rgb = match.captured(1).toUInt(nullptr, 16);
-    bgr = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-    return true;
-}
 
 bool parseSize(const QString &text, int &width, int &height)
 {
@@ -112,7 +52,8 @@ bool parseIconSizes(const QString &text, TIcoFormatInfo &ico)
 std::optional<BatchOptions> ParseBatchOptions(const QStringList &arguments, QString &error)
 {
     BatchOptions o;
-    Parser p(arguments, error);
+    ArgumentParser p(arguments, error);
+    StepOptionParser steps;
     static const QMap<QString, TImageFormat> formats = {
         {QStringLiteral("jpg"), ifJpg}, {QStringLiteral("jpeg"), ifJpg}, {QStringLiteral("bmp"), ifBmp},
         {QStringLiteral("png"), ifPng}, {QStringLiteral("pdf"), ifPdf},  {QStringLiteral("tga"), ifTga},
@@ -168,7 +109,7 @@ std::optional<BatchOptions> ParseBatchOptions(const QStringList &arguments, QStr
         } else if (arg == u"--filter") {
             ok = p.choice(arg, filters, o.filter);
         } else if (arg == u"--background") {
-            ok = p.value(arg, text) && (parseColor(text, o.background) || p.fail(QStringLiteral("option --background takes RRGGBB, not \"%1\"").arg(text)));
+            ok = p.value(arg, text) && (ParseRgbColor(text, o.background) || p.fail(QStringLiteral("option --background takes RRGGBB, not \"%1\"").arg(text)));
         } else if (arg == u"--quality") {
             ok = p.integer(arg, 0, 100, o.jpg.Quality);
         } else if (arg == u"--smooth") {
@@ -234,6 +175,8 @@ std::optional<BatchOptions> ParseBatchOptions(const QStringList &arguments, QStr
             o.recursive = true;
         } else if (arg == u"-q" || arg == u"--quiet") {
             o.quiet = true;
+        } else if (const auto step = steps.parse(arg, p); step != StepOptionParser::NotAStepOption) {
+            ok = step == StepOptionParser::Taken;
         } else if (arg.startsWith(u'-') && arg.size() > 1) {
             ok = p.fail(QStringLiteral("unknown option %1").arg(arg));
         } else {
@@ -258,6 +201,10 @@ std::optional<BatchOptions> ParseBatchOptions(const QStringList &arguments, QStr
         return usage("--one-document needs -f pdf, tif or gif");
     if (o.unit != ruPixels && o.resolution <= 0)
         return usage("--unit in or mm needs --resolution");
+    const std::optional<StepOptions> asked = steps.finish(error);
+    if (!asked)
+        return std::nullopt;
+    o.steps = *asked;
 
     if (colorMode != -2)
         o.bmp.ColorMode = o.png.ColorMode = o.tga.ColorMode = o.tiff.ColorMode = o.pcx.ColorMode = colorMode;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/StepOptions.h"
 #include "engine/UserPrompts.h"
 #include "imaging/resize/ResizeInfo.h"
 #include "records/ConvertRecords.h"
@@ -37,6 +38,8 @@ struct BatchOptions {
     TGifFormatInfo gif;
     TPcxFormatInfo pcx;
     TIcoFormatInfo ico;
+
+    StepOptions steps; // rotation, correction, border, crop and watermarks
 
     QString documentName; // --one-document
     qint32 prefix = 0;    // 0 original name, 1 text

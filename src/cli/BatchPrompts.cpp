@@ -99,6 +99,13 @@ void BatchPrompts::reportFailure(const QString &file, const QString &reason)
     printLine(file + QStringLiteral(": ") + reason);
 }
 
+void BatchPrompts::reportSalvage(const QString &file, const QString &warning)
+{
+    if (bar_)
+        std::fputc('\n', stderr);
+    printLine(file + QStringLiteral(": ") + warning + QStringLiteral(" (converted as far as it could be read)"));
+}
+
 void BatchPrompts::drawBar() const
 {
     if (!bar_)

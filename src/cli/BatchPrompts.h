@@ -20,6 +20,7 @@ public:
     void closeProgress() override;
     void processEvents() override {}
     void reportFailure(const QString &file, const QString &reason) override;
+    void reportSalvage(const QString &file, const QString &warning) override;
 
     // True when the job was stopped by Ctrl+C or by an answer of the options.
     bool cancelled() { return cancelled_ || isCancel(); }

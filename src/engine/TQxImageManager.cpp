@@ -11,6 +11,8 @@
 #include "util/FileSystem.h"
 #include "util/UnitUtility.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 const QString kConverting = QStringLiteral("Converting...");
@@ -26,17 +28,29 @@ QString frameName(const QString &destination, int k)
 
 } // namespace
 
+TQxImageManager::TQxImageManager(UserPrompts &prompts) : prompts_(prompts)
+{
+    pipeline_.WatermarkStep = [this](qint32 Index, const TConvertInfo &Info) {
+        SetWatermarkCounter(Index, Info.PWMInfo);
+        WatermarkStep(Info.PWMInfo);
+    };
+}
+
 TConvertReturnInfo TQxImageManager::ConvertImages(TConvertInfo Info)
 {
     TConvertReturnInfo result;
     CheckSourcesExist(Info.SrcFiles, Info.InOneDoc ? nullptr : &Info.DesFiles, prompts_, Caption);
     if (Info.SrcFiles.isEmpty())
         return result;
+    // The job's layers and margins must not outlive it, also when it ends by an exception.
+    const auto cleanUp = qScopeGuard([this] {
+        RemoveWatermarkLayers();
+        pipeline_.FBlankScale = TBlankScale{};
+    });
     if (Info.InOneDoc)
         RunSingleDocument(Info, result);
     else
         RunPerFile(Info, result);
-    pipeline_.FBlankScale = TBlankScale{};
     return result;
 }
 
@@ -60,6 +74,8 @@ bool TQxImageManager::load(const QString &source, const ReadOptions &options)
         showError(QStringLiteral("Can not open file:") + source);
     else if (!result.ok() && result.status != IOStatus::Aborted)
         prompts_.reportFailure(source, result.message);
+    else if (result.ok() && !result.warning.isEmpty())
+        prompts_.reportSalvage(source, result.warning);
     return result.ok();
 }
 
@@ -163,6 +179,7 @@ void TQxImageManager::RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &R
         conversionShown_ = true;
     }
     prompts_.processEvents();
+    PrepareWatermarkLayers(Info.PWMInfo);
 
     bool skipAllMissing = false;
     const int count = int(qMin(Info.DesFiles.size(), Info.SrcFiles.size()));
@@ -242,6 +259,8 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &
     }
     prompts_.processEvents();
 
+    PrepareWatermarkLayers(Info.PWMInfo);
+
     // An existing document is replaced only when the new one is complete: the old one is not
     // deleted first, so a failed job leaves it as it was.
     std::unique_ptr<DocumentFile> file;
@@ -292,7 +311,10 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &
             const IOResult added = file->addPage(FIevt, io_);
             saving_ = false;
             if (!added.ok()) {
-                // A page that cannot be added ends the job; the pages written so far stay.
+                // A page that cannot be added (a full disk, say) ends the job, and the document is
+                // abandoned: a failed job never replaces the document it was to replace.
+                prompts_.reportFailure(document, added.message);
+                file.reset();
                 completed = goOn = false;
                 break;
             }

@@ -3,7 +3,9 @@
 #include "engine/UserPrompts.h"
 #include "imaging/io/ImageCodec.h"
 #include "imaging/pipeline/ImagePipeline.h"
+#include "imaging/watermark/TQxLayerManager.h"
 #include "records/ConvertRecords.h"
+#include "records/WatermarkRecords.h"
 
 #include <QString>
 
@@ -11,7 +13,7 @@
 // prompts it was given.
 class TQxImageManager {
 public:
-    explicit TQxImageManager(UserPrompts &prompts) : prompts_(prompts) {}
+    explicit TQxImageManager(UserPrompts &prompts);
 
     // Runs a whole job: drops missing sources (asking once), then the per-file job or, with
     // InOneDoc, the single-document job, and cleans up whatever the outcome.
@@ -26,8 +28,20 @@ public:
     QString Caption = QStringLiteral("Velmoz Image Resizer");
     QString FSkinName;
 
+    // The watermark layers of a job: made hidden once before its first image, configured, shown,
+    // drawn and hidden again for every image, removed when the job ends however it ends.
+    void PrepareWatermarkLayers(const TWatermarkInfo *PWMInfo);
+    // Lets a text watermark built from per-image texts show the text of image Index.
+    static void SetWatermarkCounter(qint32 Index, TWatermarkInfo *PWMInfo);
+    // Draws the job's watermarks on the picture area of the work image (without its blank margins).
+    void WatermarkStep(const TWatermarkInfo *PWMInfo);
+    void RemoveWatermarkLayers();
+
     WorkImage &WorkImageForTests() { return FIevt; }
     ImagePipeline &Pipeline() { return pipeline_; }
+    const TQxLayerManager &LayerManager() const { return FLayerManager; }
+    qint32 ImageLayerIndex() const { return FILyrIdx; }
+    qint32 TextLayerIndex() const { return FTLyrIdx; }
 
 private:
     enum class Outcome { Counted, PassedOver, EndJob };
@@ -59,6 +73,9 @@ private:
     WorkImage FIevt;
     ImagePipeline pipeline_{FIevt};
     IOContext io_{[this](int percent) { IOProgress(percent); }};
+    TQxLayerManager FLayerManager;
+    qint32 FILyrIdx = -1; // list position of the image watermark layer, -1 = none
+    qint32 FTLyrIdx = -1; // list position of the text watermark layer
     bool conversionShown_ = false; // the conversion slot holds a progress dialog
     bool saving_ = false;
 };

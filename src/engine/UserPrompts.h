@@ -48,4 +48,11 @@ public:
         Q_UNUSED(file);
         Q_UNUSED(reason);
     }
+    // A damaged source that was read in part (a truncated file, a bad checksum) and converted as
+    // far as it could be read. The window stays silent; the batch front end reports it.
+    virtual void reportSalvage(const QString &file, const QString &warning)
+    {
+        Q_UNUSED(file);
+        Q_UNUSED(warning);
+    }
 };

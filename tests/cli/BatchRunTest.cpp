@@ -2,13 +2,18 @@
 #include "imaging/io/ImageIO.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
+#include "util/FileSystem.h"
 #include "util/UnitUtility.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -17,7 +22,28 @@ struct BatchResult {
     QString out, err;
 };
 
-class BatchRun : public ::testing::Test {
+// Runs the program and reads what it wrote.
+class ProgramRun : public ::testing::Test {
+protected:
+    BatchResult run(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.start(QStringLiteral(VELMOZ_BATCH), arguments);
+        EXPECT_TRUE(process.waitForFinished(300000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    QSize sizeOf(const QString &path) const
+    {
+        const IndependentImage image = ReadWithImageMagick(path);
+        return image.ok ? QSize(image.width, image.height) : QSize();
+    }
+    QString out(const QString &name = QString()) const { return out_.path() + QStringLiteral("/out/") + name; }
+
+    QTemporaryDir out_;
+};
+
+class BatchRun : public ProgramRun {
 protected:
     static void SetUpTestSuite()
     {
@@ -37,23 +63,8 @@ protected:
         return {photos_->path() + QStringLiteral("/land.jpg"), photos_->path() + QStringLiteral("/port.jpg"),
                 photos_->path() + QStringLiteral("/wide.jpg")};
     }
-    BatchResult run(const QStringList &arguments) const
-    {
-        QProcess process;
-        process.start(QStringLiteral(VELMOZ_BATCH), arguments);
-        EXPECT_TRUE(process.waitForFinished(300000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-    QSize sizeOf(const QString &path) const
-    {
-        const IndependentImage image = ReadWithImageMagick(path);
-        return image.ok ? QSize(image.width, image.height) : QSize();
-    }
-    QString out(const QString &name = QString()) const { return out_.path() + QStringLiteral("/out/") + name; }
 
     static QTemporaryDir *photos_;
-    QTemporaryDir out_;
 };
 
 QTemporaryDir *BatchRun::photos_ = nullptr;
@@ -132,6 +143,156 @@ TEST_F(BatchRun, ACancellingConflictAnswerExitsWithThree)
     const BatchResult again = run(QStringList{"-o", out(), "--on-conflict", "cancel", photos()[0]});
     EXPECT_EQ(again.exitCode, 3);
     EXPECT_EQ(FolderEntries(out()), QStringList{"land.jpg"});
+}
+
+// The processing steps, on a small picture whose every pixel tells where it came from.
+class StepRun : public ProgramRun {
+protected:
+    static constexpr int kWidth = 40;
+    static constexpr int kHeight = 20;
+    static QRgb sourceAt(int x, int y) { return qRgb(6 * x, 12 * y, 128); }
+
+    void SetUp() override
+    {
+        QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                picture.setPixel(x, y, sourceAt(x, y));
+        ASSERT_TRUE(ForceFolders(folder()));
+        ASSERT_TRUE(picture.save(folder() + QStringLiteral("/pic.png")));
+    }
+    QString folder() const { return out_.path() + QStringLiteral("/pics"); }
+
+    // Converts the picture losslessly with the options; the output read by ImageMagick.
+    QImage convert(const QString &options, const QString &source = QString())
+    {
+        const BatchResult r = run(QStringList{"-o", out(), "-f", "png", "-q"} + options.split(u' ', Qt::SkipEmptyParts) +
+                                  QStringList{source.isEmpty() ? folder() + QStringLiteral("/pic.png") : source});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const IndependentImage image = ReadWithImageMagick(out(QStringLiteral("pic.png")));
+        EXPECT_TRUE(image.ok) << image.error.toStdString();
+        QFile::remove(out(QStringLiteral("pic.png")));
+        return image.pixels;
+    }
+};
+
+// The first pixel that differs from `expected`, or nothing.
+std::optional<QPoint> firstMismatch(const QImage &image, const std::function<QRgb(int, int)> &expected)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != (expected(x, y) & 0xFFFFFF))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+std::string describe(const std::optional<QPoint> &at)
+{
+    return at ? QStringLiteral("first wrong pixel at %1,%2").arg(at->x()).arg(at->y()).toStdString() : std::string();
+}
+
+TEST_F(StepRun, RotationTurnsEveryPictureOfAFolderCounterClockwise)
+{
+    const struct {
+        const char *options;
+        std::function<QRgb(int, int)> expected;
+    } cases[] = {
+        {"--rotate 90", [](int x, int y) { return sourceAt(kWidth - 1 - y, x); }},
+        {"--rotate -90", [](int x, int y) { return sourceAt(y, kHeight - 1 - x); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options);
+        // A folder source: the angle is found under the name the folder scan gave the picture.
+        const QImage turned = convert(QString::fromUtf8(c.options), folder());
+        ASSERT_EQ(turned.size(), QSize(kHeight, kWidth)) << "width and height swap";
+        EXPECT_EQ(firstMismatch(turned, c.expected), std::nullopt) << describe(firstMismatch(turned, c.expected));
+    }
+}
+
+TEST_F(StepRun, BorderSurroundsThePictureWithMarginsOfItsColour)
+{
+    const struct {
+        const char *options;
+        int left, top, right, bottom;
+    } cases[] = {
+        {"--border 1,2,3,4 --border-color 0000FF", 1, 2, 3, 4},
+        // Per cent of the width on the left and right, of the height on top and at the bottom.
+        {"--border 10,10,5,20 --border-percent --border-color 0000FF", 4, 2, 2, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options);
+        const QImage framed = convert(QString::fromUtf8(c.options));
+        ASSERT_EQ(framed.size(), QSize(c.left + kWidth + c.right, c.top + kHeight + c.bottom));
+        const QRect picture(c.left, c.top, kWidth, kHeight);
+        const auto expected = [&](int x, int y) {
+            return picture.contains(x, y) ? sourceAt(x - c.left, y - c.top) : qRgb(0, 0, 255);
+        };
+        EXPECT_EQ(firstMismatch(framed, expected), std::nullopt) << describe(firstMismatch(framed, expected));
+    }
+}
+
+TEST_F(StepRun, CropKeepsTheAskedRectangle)
+{
+    const struct {
+        const char *options;
+        QRect kept;
+    } cases[] = {
+        // Top 10 % and left 20 %, 50 % wide and 25 % high.
+        {"--crop 10,20,50,25", QRect(8, 2, 20, 5)},
+        {"--crop-ratio 1:1", QRect(10, 0, 20, 20)},
+        {"--crop-ratio 1:2", QRect(0, 0, 40, 20)}, // turned to the landscape picture
+        {"--crop-ratio 2:1:vertical", QRect(15, 0, 10, 20)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options);
+        const QImage cropped = convert(QString::fromUtf8(c.options));
+        ASSERT_EQ(cropped.size(), c.kept.size());
+        const auto expected = [&](int x, int y) { return sourceAt(x + c.kept.x(), y + c.kept.y()); };
+        EXPECT_EQ(firstMismatch(cropped, expected), std::nullopt) << describe(firstMismatch(cropped, expected));
+    }
+}
+
+TEST_F(StepRun, GrayscaleAndBrightnessChangeTheColours)
+{
+    const QImage grey = convert(QStringLiteral("--grayscale"));
+    ASSERT_EQ(grey.size(), QSize(kWidth, kHeight));
+    const auto luminance = [](QRgb c) { return 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c); };
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const QRgb c = grey.pixel(x, y);
+            ASSERT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) << x << "," << y;
+            ASSERT_NEAR(qRed(c), luminance(sourceAt(x, y)), 1.0) << x << "," << y;
+        }
+    }
+
+    const QImage brighter = convert(QStringLiteral("--brightness 40"));
+    ASSERT_EQ(brighter.size(), QSize(kWidth, kHeight));
+    const auto raised = [](int x, int y) {
+        const QRgb c = sourceAt(x, y);
+        return qRgb(qMin(255, qRed(c) + 40), qMin(255, qGreen(c) + 40), qMin(255, qBlue(c) + 40));
+    };
+    EXPECT_EQ(firstMismatch(brighter, raised), std::nullopt) << describe(firstMismatch(brighter, raised));
+}
+
+TEST_F(StepRun, BadStepOptionsExitWithTwoAndWriteNothing)
+{
+    const struct {
+        const char *options;
+        const char *mentions;
+    } cases[] = {
+        {"--wm-text x --wm-scale 0", "--wm-scale"},
+        {"--wm-image /no/such/logo.png", "--wm-image"},
+        {"--border 5 --border-color blue", "--border-color"},
+        {"--rotate abc", "--rotate"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options);
+        const BatchResult r = run(QStringList{"-o", out()} + QString::fromUtf8(c.options).split(u' ') +
+                                  QStringList{folder() + QStringLiteral("/pic.png")});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.mentions))) << r.err.toStdString();
+        EXPECT_FALSE(DirectoryExists(out()));
+    }
 }
 
 } // namespace

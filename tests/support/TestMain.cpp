@@ -3,7 +3,7 @@
 // no display.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -27,7 +27,8 @@ int main(int argc, char **argv)
     unsetenv("XDG_PICTURES_DIR");
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-    QCoreApplication app(argc, argv);
+    // A GUI application, because watermark text needs the font database.
+    QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
