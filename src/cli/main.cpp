@@ -5,10 +5,24 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <QtGlobal>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+namespace {
+
+// Standard error carries the program's reports, one line each; the libraries' notes (a missing
+// runtime folder of the display-less platform, say) are not for its users.
+void keepOnlySeriousMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "velmoz-batch: %s\n", message.toUtf8().constData());
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -31,6 +45,7 @@ int main(int argc, char **argv)
 
     // Text watermarks need the font database, hence a GUI application, which never opens a window
     // and so runs without a display. Other jobs start faster without it.
+    qInstallMessageHandler(keepOnlySeriousMessages);
     std::unique_ptr<QCoreApplication> app;
     if (options->steps.textWatermark) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);

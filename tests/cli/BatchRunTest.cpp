@@ -296,3 +296,37 @@ TEST_F(StepRun, BadStepOptionsExitWithTwoAndWriteNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StepRun, WatermarksLandWhereAsked)
+{
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QString mark = out_.path() + QStringLiteral("/mark.png");
+    ASSERT_TRUE(red.save(mark));
+
+    // Half the picture's height, bottom right: exactly the box 20,10 .. 39,19.
+    const QImage stamped = convert(QStringLiteral("--wm-image %1 --wm-image-align bottom-right --wm-image-scale 50").arg(mark));
+    const QRect box(20, 10, 20, 10);
+    const auto withBox = [&](int x, int y) { return box.contains(x, y) ? qRgb(255, 0, 0) : sourceAt(x, y); };
+    EXPECT_EQ(firstMismatch(stamped, withBox), std::nullopt) << describe(firstMismatch(stamped, withBox));
+
+    // Text, centred in half the picture: some letters in the middle, nothing outside it.
+    const BatchResult r = run({"-o", out(), "-f", "png", "-q", "--wm-text", "XX", "--wm-color", "FF00FF00", "--wm-align",
+                               "center", "--wm-scale", "50", folder() + QStringLiteral("/pic.png")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.isEmpty()) << "nothing but reports on standard error: " << r.err.toStdString();
+    const IndependentImage text = ReadWithImageMagick(out(QStringLiteral("pic.png")));
+    ASSERT_TRUE(text.ok);
+    QRect changed;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if ((text.pixels.pixel(x, y) & 0xFFFFFF) != (sourceAt(x, y) & 0xFFFFFF))
+                changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_TRUE(QRect(9, 4, 22, 12).contains(changed)) << changed.x() << "," << changed.y() << " " << changed.width()
+                                                       << "x" << changed.height();
+}
+
+} // namespace

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // A scripted stand-in for the user: records every message and dialog in order and answers from
 // queues (OK for messages and Cancel for conflicts once a queue runs dry).
 class FakePrompts : public UserPrompts {
@@ -36,6 +38,11 @@ public:
     QList<ConflictChoice> conflictAnswers;
     QList<Message> messages;
     QList<Conflict> conflicts;
+    QStringList failures; // "file: reason" of every report without a message box
+    QStringList salvages;
+    // Runs at every processEvents() call with its number, counted from 1: a place to change the
+    // world in the middle of a job.
+    std::function<void(int event)> onEvent;
 
     MessageButton showMessage(const QString &text, const QString &caption, MessageIcon icon,
                               MessageButtons buttons) override
@@ -69,5 +76,15 @@ public:
         ++events;
         if (cancelAtEvent >= 0 && events >= cancelAtEvent)
             cancelled = true;
+        if (onEvent)
+            onEvent(events);
+    }
+    void reportFailure(const QString &file, const QString &reason) override
+    {
+        failures << file + QStringLiteral(": ") + reason;
+    }
+    void reportSalvage(const QString &file, const QString &warning) override
+    {
+        salvages << file + QStringLiteral(": ") + warning;
     }
 };

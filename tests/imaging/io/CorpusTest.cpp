@@ -5,72 +5,14 @@
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/metadata/Exif.h"
 
+#include "support/CorpusManifest.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QRegularExpression>
-
 #include <map>
-#include <vector>
 
 namespace {
-
-struct CorpusEntry {
-    QString path;   // relative to the corpus folder
-    QString expect; // valid, edge or invalid
-    QString identifyFormat; // ImageMagick's name of the format, empty where it could not read the file
-    QSize identifySize; // empty where ImageMagick could not read the file
-    int identifyFrames = 0;
-    bool identifyRead = false;
-};
-
-std::vector<CorpusEntry> readManifest()
-{
-    std::vector<CorpusEntry> entries;
-    QFile manifest(CorpusPath(QStringLiteral("MANIFEST.tsv")));
-    if (!manifest.open(QIODevice::ReadOnly))
-        return entries;
-    const QRegularExpression size(QStringLiteral("(\\d+)x(\\d+)$"));
-    manifest.readLine(); // column names
-    while (!manifest.atEnd()) {
-        const QStringList cols = QString::fromUtf8(manifest.readLine()).trimmed().split(u'\t');
-        if (cols.size() < 9)
-            continue;
-        CorpusEntry entry;
-        entry.path = cols[0];
-        entry.expect = cols[3];
-        entry.identifyFormat = cols[7].trimmed().section(u' ', 0, 0);
-        const auto match = size.match(cols[7].trimmed());
-        if (match.hasMatch())
-            entry.identifySize = QSize(match.captured(1).toInt(), match.captured(2).toInt());
-        entry.identifyFrames = cols[8].toInt();
-        entry.identifyRead = cols[5].trimmed() == u"0";
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-void PrintTo(const CorpusEntry &entry, std::ostream *os)
-{
-    *os << entry.path.toStdString();
-}
-
-// Valid files no library on this machine reads, with the reason.
-const std::map<QString, const char *> kUnreadable = {
-    {QStringLiteral("jpeg/libjpeg-turbo/monkey12.jpg"), "12-bit JPEG: Debian's libjpeg-turbo is built for 8-bit samples"},
-    {QStringLiteral("tiff/image-tiff/gradient-1c-64b.tiff"), "64-bit integer samples: libtiff and ImageMagick have no reader"},
-    {QStringLiteral("tiff/image-tiff/gradient-3c-64b.tiff"), "64-bit integer samples: libtiff and ImageMagick have no reader"},
-    {QStringLiteral("tiff/libtiff/testfax3_bug54_1dnoEOL.tif"), "G3 without EOL codes: libtiff's decoder rejects it"},
-    {QStringLiteral("tiff/libtiff/testfax3_bug_513.tiff"), "G3 data libtiff's decoder rejects"},
-};
-
-// Files marked invalid that the libraries read whole and without complaint, with the reason.
-const std::map<QString, const char *> kSoundAfterAll = {
-    {QStringLiteral("malformed/tiff/image-rs-cmyk_u8_trunc_case.tif"),
-     "its strip is shorter than declared only by padding: libtiff and ImageMagick read every row"},
-};
 
 // Our detection must agree with ImageMagick's wherever it named a format we know.
 ImageFileType expectedType(const QString &identifyFormat)
@@ -105,7 +47,7 @@ TEST_P(Corpus, LoadsOrFailsCleanly)
         EXPECT_EQ(ImageFileTypeName(DetectImageFileType(data)), ImageFileTypeName(expectedByImageMagick));
     }
 
-    if (entry.expect == u"invalid" && !kSoundAfterAll.count(entry.path)) {
+    if (entry.expect == u"invalid" && !SoundCorpusFilesMarkedInvalid().count(entry.path)) {
         EXPECT_TRUE(!result.ok() || !result.warning.isEmpty())
             << "a broken file was read without a warning: " << entry.path.toStdString();
         return;
@@ -113,8 +55,8 @@ TEST_P(Corpus, LoadsOrFailsCleanly)
     if (entry.expect != u"valid")
         return; // edge: either outcome, as long as nothing crashed
 
-    const auto unreadable = kUnreadable.find(entry.path);
-    if (unreadable != kUnreadable.end()) {
+    const auto unreadable = UnreadableCorpusFiles().find(entry.path);
+    if (unreadable != UnreadableCorpusFiles().end()) {
         EXPECT_FALSE(result.ok()) << "now readable: drop it from the list (" << unreadable->second << ")";
         return;
     }
@@ -145,20 +87,12 @@ TEST_P(Corpus, LoadsOrFailsCleanly)
     }
 }
 
-std::string testName(const ::testing::TestParamInfo<CorpusEntry> &info)
-{
-    std::string name = info.param.path.toStdString();
-    for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(readManifest()), testName);
+INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(ReadCorpusManifest()),
+                         [](const auto &info) { return CorpusTestName(info.param); });
 
 TEST(CorpusManifest, ListsTheWholeCorpus)
 {
-    EXPECT_GT(readManifest().size(), 700u) << "the corpus beside the repository is missing";
+    EXPECT_GT(ReadCorpusManifest().size(), 700u) << "the corpus beside the repository is missing";
 }
 
 } // namespace
