@@ -97,6 +97,15 @@ QString ResolveNameConflict(bool ListClash, TConflictAnswer Answer, const QStrin
     return QString();
 }
 
+bool RefuseNameWithSeparator(const QString &name, UserPrompts &Prompts, const QString &Caption)
+{
+    if (!name.contains(u'/'))
+        return false;
+    Prompts.showMessage(QStringLiteral("File name can't contain \"/\"."), Caption, MessageIcon::Information,
+                        MessageButton::Yes);
+    return true;
+}
+
 QStringList BuildOutputNames(const QStringList &SrcFiles, const TConvertInfo &Info, UserPrompts &Prompts,
                              const QString &Caption, const LocalClock &Clock)
 {
@@ -116,12 +125,8 @@ QStringList BuildOutputNames(const QStringList &SrcFiles, const TConvertInfo &In
                                 MessageButton::Yes);
             return names;
         }
-        // A typed name must not reach outside the destination folder.
-        if (name.contains(u'/')) {
-            Prompts.showMessage(QStringLiteral("File name can't contain \"/\"."), Caption, MessageIcon::Information,
-                                MessageButton::Yes);
+        if (RefuseNameWithSeparator(name, Prompts, Caption))
             return names;
-        }
         name = cutToBytes(name, kNameRoom - int(ext.toUtf8().size()));
 
         QString out = folder + name + ext;

@@ -22,6 +22,10 @@ inline constexpr qint32 kPrefixText = 1;
 // "001"…, or the date and time parts; empty for none.
 QString SuffixPart(qint32 sufNameIdx, qint32 preNameIdx, int counter, const QDateTime &now);
 
+// A name the user typed that would reach outside the destination folder: tells the user and
+// returns true.
+bool RefuseNameWithSeparator(const QString &name, UserPrompts &Prompts, const QString &Caption);
+
 // One output name per source, in order; shorter when naming stopped at an unusable name, empty
 // when the user cancelled. Entries are full paths or "skip".
 QStringList BuildOutputNames(const QStringList &SrcFiles, const TConvertInfo &Info, UserPrompts &Prompts,

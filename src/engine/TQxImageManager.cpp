@@ -227,6 +227,9 @@ void TQxImageManager::RunSingleDocument(const TConvertInfo &Info, TConvertReturn
         prompts_.showMessage(QStringLiteral("File name can't be empty"), Caption, MessageIcon::Warning, MessageButton::OK);
         return;
     }
+    // The document's name is typed by the user: it must not reach outside the destination.
+    if (RefuseNameWithSeparator(Info.EdtName, prompts_, Caption))
+        return;
     if (Info.Format == ifPdf || Info.Format == ifTiff || Info.Format == ifGif)
         RunDocument(Info, Result);
 }
