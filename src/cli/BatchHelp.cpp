@@ -18,6 +18,8 @@ DESCRIPTION
     -f, --format FORMAT     jpg (default), bmp, png, pdf, tga, tif, gif, psd, pcx or ico
     -r, --recursive         take pictures from sub-folders of folder sources too
     -q, --quiet             no progress bar and no completion line
+    --no-shrink-on-load     decode every JPEG at full size, even when it is scaled down a
+                            lot (slower; for comparing, the output sizes are the same)
 
   Resizing (default: original size)
     --size WxH              a box, for example --size 1024x768

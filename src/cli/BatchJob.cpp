@@ -156,6 +156,7 @@ int RunBatch(const BatchOptions &given, BatchPrompts &prompts)
         JobServices services;
         TQxImageManager engine(prompts);
         engine.Caption = kProgramName;
+        engine.ShrinkOnLoad = o.shrinkOnLoad;
         result = engine.ConvertImages(info);
     }
 

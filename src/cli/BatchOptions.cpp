@@ -175,6 +175,8 @@ std::optional<BatchOptions> ParseBatchOptions(const QStringList &arguments, QStr
             o.recursive = true;
         } else if (arg == u"-q" || arg == u"--quiet") {
             o.quiet = true;
+        } else if (arg == u"--no-shrink-on-load") {
+            o.shrinkOnLoad = false;
         } else if (const auto step = steps.parse(arg, p); step != StepOptionParser::NotAStepOption) {
             ok = step == StepOptionParser::Taken;
         } else if (arg.startsWith(u'-') && arg.size() > 1) {

@@ -48,6 +48,7 @@ struct BatchOptions {
     TConflictAnswer onConflict = caRename;
     bool cancelOnLargeOutput = false;
     bool quiet = false;
+    bool shrinkOnLoad = true;
     bool help = false;
 };
 

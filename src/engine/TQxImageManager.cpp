@@ -126,6 +126,18 @@ void TQxImageManager::showConvertingName(const TConvertInfo &Info, const QString
                              [&label](const QString &text) { return label.textWidth(text); }, label.width()));
 }
 
+std::function<QSize(QSize)> TQxImageManager::shrinkOnLoadHint(const TConvertInfo &Info) const
+{
+    const TQxResizeManager *manager = ResizeManagerInstance();
+    if (!ShrinkOnLoad || !manager || !Info.PSizeInfo || !Info.PSizeInfo->PInfo)
+        return {};
+    return [manager, request = Info.PSizeInfo](QSize full) {
+        qint32 W = 0, H = 0;
+        manager->GetResampleSize(full.width(), full.height(), request, W, H);
+        return QSize(2 * qMax(1, W), 2 * qMax(1, H));
+    };
+}
+
 int TQxImageManager::framesOf(const QString &source, bool &multiFrame)
 {
     ImageFileType type = ImageFileType::Unknown;
@@ -203,6 +215,7 @@ void TQxImageManager::RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &R
             ReadOptions options;
             options.RawUseCameraWB = true;
             options.RawQuickInterpolate = false;
+            options.MinimumSizeFor = shrinkOnLoadHint(Info);
             outcome = convertWhole(Info, i, options);
         }
         if (outcome == Outcome::EndJob)

@@ -27,6 +27,9 @@ public:
     // The caption of every message box, and the skin the dialogs use.
     QString Caption = QStringLiteral("Velmoz Image Resizer");
     QString FSkinName;
+    // Decode JPEG sources at 1/2, 1/4 or 1/8 of their size when they will be scaled down at least
+    // that much anyway. Every size the job computes stays that of the full picture.
+    bool ShrinkOnLoad = true;
 
     // The watermark layers of a job: made hidden once before its first image, configured, shown,
     // drawn and hidden again for every image, removed when the job ends however it ends.
@@ -66,6 +69,9 @@ private:
     // A source that vanished since the job began: asks once whether to skip all such sources.
     SourceState checkSource(const QString &source, bool &skipAllMissing);
     void showConvertingName(const TConvertInfo &Info, const QString &source);
+    // The decode-size hint of a per-file job's sources: twice the size the picture will be
+    // resampled to, so the filter still has pixels to work with. None without a resample.
+    std::function<QSize(QSize)> shrinkOnLoadHint(const TConvertInfo &Info) const;
     // Frames of a GIF or pages of a TIFF (multiFrame set), 1 for any other source.
     static int framesOf(const QString &source, bool &multiFrame);
 

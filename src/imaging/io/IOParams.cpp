@@ -6,6 +6,7 @@ void ResetLoadedInfo(IOParams &params)
     params.FileType = fresh.FileType;
     params.OriginalWidth = fresh.OriginalWidth;
     params.OriginalHeight = fresh.OriginalHeight;
+    params.ReducedOnLoad = fresh.ReducedOnLoad;
     params.BitsPerSample = fresh.BitsPerSample;
     params.SamplesPerPixel = fresh.SamplesPerPixel;
     params.ImageCount = fresh.ImageCount;

@@ -88,6 +88,7 @@ struct IOParams {
     ImageFileType FileType = ImageFileType::Unknown;
     int OriginalWidth = 0; // the picture's size in the file (upright, after EXIF orientation);
     int OriginalHeight = 0; // a shrink-on-load decode leaves these at the full size
+    bool ReducedOnLoad = false; // decoded at 1/2, 1/4 or 1/8 of OriginalWidth x OriginalHeight
     int BitsPerSample = 8;  // as stored in the file; set again by the colour modes before a save
     int SamplesPerPixel = 3;
     int ImageCount = 1; // frames of a GIF, pages of a TIFF, 1 otherwise

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QSize>
 
+#include <functional>
+
 #include <memory>
 
 // How to read one image of a file.
@@ -18,6 +20,9 @@ struct ReadOptions {
     // deliver a bitmap no smaller than this in both sides; Params.OriginalWidth/Height stay the
     // file's own size.
     QSize MinimumSize;
+    // When set, asked once the header is read, with the picture's full upright size, for the
+    // minimum size in place of MinimumSize: the caller can size the hint by the picture.
+    std::function<QSize(QSize fullSize)> MinimumSizeFor;
     // Turn the picture upright as its EXIF orientation says, and mark the kept EXIF upright.
     bool ApplyExifOrientation = true;
     // Camera RAW decoding: the camera's white balance, and the quick (bilinear) interpolation.

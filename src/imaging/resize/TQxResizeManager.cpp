@@ -133,14 +133,18 @@ void TQxResizeManager::ResampleImage(const TResizeInfo *Info, WorkImage &Ievt) c
 {
     if (!Info || !Info->PInfo || Ievt.Bitmap.isNull())
         return;
-    const qint32 Ow = Ievt.Bitmap.width();
-    const qint32 Oh = Ievt.Bitmap.height();
+    // A picture decoded at a reduced scale stands for its full size: every size is computed from
+    // that, and the reduced bitmap only gives the resampler fewer pixels to read.
+    const bool reduced = Ievt.Params.ReducedOnLoad;
+    Ievt.Params.ReducedOnLoad = false;
+    const qint32 Ow = reduced ? Ievt.Params.OriginalWidth : Ievt.Bitmap.width();
+    const qint32 Oh = reduced ? Ievt.Params.OriginalHeight : Ievt.Bitmap.height();
     qint32 W = 0, H = 0;
     GetResampleSize(Ow, Oh, Info, W, H);
     // A per cent of 0 (or a tiny one of a small picture) still leaves a picture to save.
     W = qMax(1, W);
     H = qMax(1, H);
-    if (W == Ow && H == Oh)
+    if (W == Ievt.Bitmap.width() && H == Ievt.Bitmap.height())
         return;
     if (const TByPercentInfo *percent = Info->byPercent()) {
         Ievt.Bitmap = ResampleImageTo(Ievt.Bitmap, W, H, filterOf(percent->Filter));

@@ -109,7 +109,9 @@ IOResult DecodeJpeg(const QByteArray &data, const ReadOptions &options, WorkImag
     const int orientation = options.ApplyExifOrientation ? ExifOrientation(metadata.exif) : 1;
     const bool turned = orientation >= 5; // orientations 5..8 exchange width and height
     const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
-    const QSize minimum = turned ? options.MinimumSize.transposed() : options.MinimumSize;
+    const QSize asked = options.MinimumSizeFor ? options.MinimumSizeFor(turned ? stored.transposed() : stored)
+                                               : options.MinimumSize;
+    const QSize minimum = turned ? asked.transposed() : asked;
 
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -150,6 +152,7 @@ IOResult DecodeJpeg(const QByteArray &data, const ReadOptions &options, WorkImag
     IOParams &params = image.Params;
     params.OriginalWidth = turned ? stored.height() : stored.width();
     params.OriginalHeight = turned ? stored.width() : stored.height();
+    params.ReducedOnLoad = cinfo.scale_denom > 1;
     params.BitsPerSample = cinfo.data_precision;
     params.SamplesPerPixel = cinfo.num_components;
     params.ImageCount = 1;

@@ -239,14 +239,25 @@ protected:
 TEST_P(JpegShrinkOnLoad, DecodesTheSmallestScaleLargerThanTheMinimum)
 {
     const ScaleCase &c = GetParam();
-    ReadOptions options;
-    options.MinimumSize = c.minimum;
-    const Decoded decoded = DecodeWithCodec(file(c.orientation), options);
-    ASSERT_TRUE(decoded.result.ok()) << decoded.result.message.toStdString();
-    EXPECT_EQ(decoded.image.Bitmap.size(), c.decoded);
     const QSize full = c.orientation >= 5 ? QSize(3000, 4000) : QSize(4000, 3000);
-    EXPECT_EQ(decoded.image.Params.OriginalWidth, full.width());
-    EXPECT_EQ(decoded.image.Params.OriginalHeight, full.height());
+    // The minimum given outright, or asked for once the picture's upright size is known.
+    ReadOptions given;
+    given.MinimumSize = c.minimum;
+    QSize askedWith;
+    ReadOptions asked;
+    asked.MinimumSizeFor = [&](QSize fullSize) {
+        askedWith = fullSize;
+        return c.minimum;
+    };
+    for (const ReadOptions &options : {given, asked}) {
+        const Decoded decoded = DecodeWithCodec(file(c.orientation), options);
+        ASSERT_TRUE(decoded.result.ok()) << decoded.result.message.toStdString();
+        EXPECT_EQ(decoded.image.Bitmap.size(), c.decoded);
+        EXPECT_EQ(decoded.image.Params.OriginalWidth, full.width());
+        EXPECT_EQ(decoded.image.Params.OriginalHeight, full.height());
+        EXPECT_EQ(decoded.image.Params.ReducedOnLoad, c.decoded != full);
+    }
+    EXPECT_EQ(askedWith, full);
 }
 
 const ScaleCase kScaleCases[] = {
