@@ -69,7 +69,36 @@ void TQxImageManager::showError(const QString &text)
 bool TQxImageManager::load(const QString &source, const ReadOptions &options)
 {
     io_.reset();
-    const IOResult result = LoadImageFile(source, options, FIevt, io_);
+    return reportLoad(source, LoadImageFile(source, options, FIevt, io_));
+}
+
+bool TQxImageManager::loadAhead(const QString &source, const ReadOptions &options)
+{
+    std::optional<SourcePrefetch::Loaded> ahead = prefetch_.take(source);
+    if (!ahead)
+        return load(source, options);
+    if (ahead->result.ok()) {
+        FIevt.Bitmap = std::move(ahead->image.Bitmap);
+        CopyLoadedInfo(FIevt.Params, ahead->image.Params);
+    }
+    return reportLoad(source, ahead->result);
+}
+
+void TQxImageManager::readNextAhead(const TConvertInfo &Info, int i, const ReadOptions &options)
+{
+    if (!DecodeAhead)
+        return;
+    const int count = int(qMin(Info.DesFiles.size(), Info.SrcFiles.size()));
+    for (int j = i + 1; j < count; ++j) {
+        if (Info.DesFiles[j] == kSkipEntry || !RegularFileExists(Info.SrcFiles[j]))
+            continue;
+        prefetch_.start(Info.SrcFiles[j], options);
+        return;
+    }
+}
+
+bool TQxImageManager::reportLoad(const QString &source, const IOResult &result)
+{
     if (result.status == IOStatus::CannotOpen)
         showError(QStringLiteral("Can not open file:") + source);
     else if (!result.ok() && result.status != IOStatus::Aborted)
@@ -172,7 +201,10 @@ TQxImageManager::Outcome TQxImageManager::convertFrames(const TConvertInfo &Info
 
 TQxImageManager::Outcome TQxImageManager::convertWhole(const TConvertInfo &Info, int i, const ReadOptions &options)
 {
-    if (!load(Info.SrcFiles[i], options))
+    const bool loaded = loadAhead(Info.SrcFiles[i], options);
+    // The next source is read while this one is processed and written.
+    readNextAhead(Info, i, options);
+    if (!loaded)
         return Outcome::PassedOver;
     if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption))
         return Outcome::EndJob;
@@ -227,6 +259,7 @@ void TQxImageManager::RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &R
         ++Result.Converted;
         prompts_.processEvents();
     }
+    prefetch_.cancel();
     if (conversionShown_) {
         prompts_.closeProgress();
         conversionShown_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SourcePrefetch.h"
 #include "engine/UserPrompts.h"
 #include "imaging/io/ImageCodec.h"
 #include "imaging/pipeline/ImagePipeline.h"
@@ -30,6 +31,9 @@ public:
     // Decode JPEG sources at 1/2, 1/4 or 1/8 of their size when they will be scaled down at least
     // that much anyway. Every size the job computes stays that of the full picture.
     bool ShrinkOnLoad = true;
+    // Read the next source of a per-file job on a worker thread while the current one is
+    // processed and written.
+    bool DecodeAhead = true;
 
     // The watermark layers of a job: made hidden once before its first image, configured, shown,
     // drawn and hidden again for every image, removed when the job ends however it ends.
@@ -61,6 +65,11 @@ private:
     // Loads image `options.ImageIndex` of the source; false when it was passed over (after the
     // "Can not open file:" message where that applies).
     bool load(const QString &source, const ReadOptions &options);
+    // The same, taking the read made ahead when there is one for this source.
+    bool loadAhead(const QString &source, const ReadOptions &options);
+    void readNextAhead(const TConvertInfo &Info, int i, const ReadOptions &options);
+    // Tells the user about a load that failed or salvaged a damaged file; false when it failed.
+    bool reportLoad(const QString &source, const IOResult &result);
     // False when the save failed (after the "Can not create file:" message where that applies).
     bool save(const QString &path, const QString &reportedName);
     void showError(const QString &text);
@@ -79,6 +88,7 @@ private:
     WorkImage FIevt;
     ImagePipeline pipeline_{FIevt};
     IOContext io_{[this](int percent) { IOProgress(percent); }};
+    SourcePrefetch prefetch_;
     TQxLayerManager FLayerManager;
     qint32 FILyrIdx = -1; // list position of the image watermark layer, -1 = none
     qint32 FTLyrIdx = -1; // list position of the text watermark layer

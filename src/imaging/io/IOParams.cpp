@@ -1,21 +1,25 @@
 #include "imaging/io/IOParams.h"
 
+void CopyLoadedInfo(IOParams &into, const IOParams &from)
+{
+    into.FileType = from.FileType;
+    into.OriginalWidth = from.OriginalWidth;
+    into.OriginalHeight = from.OriginalHeight;
+    into.ReducedOnLoad = from.ReducedOnLoad;
+    into.BitsPerSample = from.BitsPerSample;
+    into.SamplesPerPixel = from.SamplesPerPixel;
+    into.ImageCount = from.ImageCount;
+    into.GifDelayTime = from.GifDelayTime;
+    into.DpiX = from.DpiX;
+    into.DpiY = from.DpiY;
+    into.Exif = from.Exif;
+    into.Iptc = from.Iptc;
+    into.Xmp = from.Xmp;
+    into.TiffDocumentName = from.TiffDocumentName;
+    into.TiffImageDescription = from.TiffImageDescription;
+}
+
 void ResetLoadedInfo(IOParams &params)
 {
-    const IOParams fresh;
-    params.FileType = fresh.FileType;
-    params.OriginalWidth = fresh.OriginalWidth;
-    params.OriginalHeight = fresh.OriginalHeight;
-    params.ReducedOnLoad = fresh.ReducedOnLoad;
-    params.BitsPerSample = fresh.BitsPerSample;
-    params.SamplesPerPixel = fresh.SamplesPerPixel;
-    params.ImageCount = fresh.ImageCount;
-    params.GifDelayTime = fresh.GifDelayTime;
-    params.DpiX = fresh.DpiX;
-    params.DpiY = fresh.DpiY;
-    params.Exif.clear();
-    params.Iptc.clear();
-    params.Xmp.clear();
-    params.TiffDocumentName.clear();
-    params.TiffImageDescription.clear();
+    CopyLoadedInfo(params, IOParams{});
 }

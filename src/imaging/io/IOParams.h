@@ -123,3 +123,5 @@ struct IOParams {
 // Clears what a load fills in (file type, sizes, depth, resolution, metadata) and keeps the
 // write parameters.
 void ResetLoadedInfo(IOParams &params);
+// Takes what a load found out from `from`, keeping the write parameters of `into`.
+void CopyLoadedInfo(IOParams &into, const IOParams &from);
