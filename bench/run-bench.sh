@@ -324,8 +324,7 @@ step() { printf '\n== %s\n' "$*" >&2; }
 
 install_deps() {
   step "Dependencies"
-  "$repo/scripts/install-deps.sh"
-  "$here/install-bench-deps.sh"
+  "$repo/scripts/install-deps.sh" --bench
 }
 
 build_velmoz() {

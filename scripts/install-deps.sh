@@ -17,7 +17,8 @@ packages=(
   imagemagick libtiff-tools poppler-utils libimage-exiftool-perl
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(graphicsmagick libvips-tools libjpeg-turbo-progs hyperfine time)
+  # the peers, the floor (djpeg | cjpeg), GNU time for peak memory, python3 for the table
+  packages+=(graphicsmagick libvips-tools libjpeg-turbo-progs hyperfine time python3)
 fi
 
 missing=()
