@@ -1,8 +1,9 @@
 #include "cli/StepOptions.h"
 
+#include "imaging/watermark/TQxTextLayer.h"
+
 #include "util/FileSystem.h"
 
-#include <QFontDatabase>
 
 #include <algorithm>
 #include <initializer_list>
@@ -376,10 +377,8 @@ QString MissingFontWarning(const StepOptions &steps)
     if (!steps.textWatermark)
         return QString();
     const QString &name = steps.textWatermark->TextInfo.FontName;
-    // The engine's own font is there whenever any text can be drawn (fontconfig stands a
-    // metric-compatible family in for it), so only other names are worth a warning.
     const QString engineFont = TTextInfo().FontName;
-    if (name.compare(engineFont, Qt::CaseInsensitive) == 0 || QFontDatabase::hasFamily(name))
+    if (FontFamilyAvailable(name))
         return QString();
     return QStringLiteral("font %1 is not installed; using %2").arg(name, engineFont);
 }

@@ -17,18 +17,6 @@ constexpr int kLargestPoints = 256;
 constexpr int kShadowWidth = 200;
 constexpr int kScratchSide = 30;
 
-// Whether text in Family is drawn in that family or in the stand-in the font configuration
-// names for it (Arial as Liberation Sans), not in the fallback that any unknown name gets. The
-// font database lists only real family names, so the stand-ins are found through the matcher.
-bool fontFamilyAvailable(const QString &Family)
-{
-    if (QFontDatabase::hasFamily(Family))
-        return true;
-    if (Family.trimmed().isEmpty())
-        return false;
-    const QString unknownFallback = QFontInfo(QFont(QStringLiteral("Velmoz Unmatched Family"))).family();
-    return QFontInfo(QFont(Family)).family() != unknownFallback;
-}
 
 // The em size in whole pixels, as a logical font height has it: a point size counts at the
 // resolution of the small scratch surface the text is measured on (96 dpi).
@@ -68,6 +56,16 @@ QRgb opaqueFromBgr(quint32 Color)
 }
 
 } // namespace
+
+bool FontFamilyAvailable(const QString &Family)
+{
+    if (QFontDatabase::hasFamily(Family))
+        return true;
+    if (Family.trimmed().isEmpty())
+        return false;
+    const QString unknownFallback = QFontInfo(QFont(QStringLiteral("Velmoz Unmatched Family"))).family();
+    return QFontInfo(QFont(Family)).family() != unknownFallback;
+}
 
 TQxTextLayer::TQxTextLayer() : FFont(QStringLiteral("Arial")), FPen(Qt::white), FBrush(Qt::black)
 {
@@ -111,7 +109,7 @@ void TQxTextLayer::UpdateTextInfo(const TTextInfo &TextInfo)
             return;
         FText = TextInfo.WarterMarkList[TextInfo.Count];
     }
-    if (fontFamilyAvailable(TextInfo.FontName)) {
+    if (FontFamilyAvailable(TextInfo.FontName)) {
         QFont font(TextInfo.FontName);
         font.setPixelSize(kTextInfoFontPixels);
         font.setBold(TextInfo.FontStyle & fsBold);

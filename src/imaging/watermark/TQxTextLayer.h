@@ -68,3 +68,8 @@ private:
     // The layer's own blur, so that layers on different threads share no buffers.
     TQxTextShadowPRoc shadowProc_;
 };
+
+// Whether text in Family is drawn in that family or in the stand-in the font configuration names
+// for it (Arial as Liberation Sans), not in the fallback any unknown name gets. The font database
+// lists only real family names, so stand-ins are found through the font matcher.
+bool FontFamilyAvailable(const QString &Family);
