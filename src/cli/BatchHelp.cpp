@@ -42,8 +42,9 @@ DESCRIPTION
     --color-mode N          BMP, TIFF, PCX: 0 24-bit, 1 256 colours, 2 16 colours, 3 two colours;
                             PNG, TGA: 0 32-bit with alpha, 1 24-bit, 2 256 colours;
                             -1 keeps the picture's own depth (default)
-    --compression N         BMP, PCX: 0 none, 1 RLE; PNG: deflate level 0 to 9; TGA: 0 none,
-                            1 RLE; PDF: 0 none, 1 run-length, 2 G4 fax, 3 G3 fax, 4 JPEG, 5 LZW;
+    --compression N         BMP, PCX: 0 none, 1 RLE; PNG: deflate level 0 to 9 (default 4);
+                            TGA: 0 none, 1 RLE; PDF: 0 none, 1 run-length, 2 G4 fax, 3 G3 fax,
+                            4 JPEG, 5 LZW;
                             TIFF: 0 none, 1 CCITT RLE, 2 G3 1D, 3 G3 2D, 4 G4, 5 LZW (default),
                             6 and 7 JPEG, 8 PackBits, 9 ZIP, 10 Deflate
     --png-filter N          PNG row filter: 0 none, 1 sub, 2 Paeth (default)

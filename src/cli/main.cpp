@@ -1,6 +1,7 @@
 // velmoz-batch: the conversion engine from the command line.
 #include "cli/BatchJob.h"
 #include "util/NativePath.h"
+#include "util/PictureMemory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -26,6 +27,7 @@ void keepOnlySeriousMessages(QtMsgType type, const QMessageLogContext &, const Q
 
 int main(int argc, char **argv)
 {
+    ReturnPictureMemoryPromptly();
     // File names are bytes: decoded without loss, so that a name that is not UTF-8 still names
     // the same file.
     QStringList arguments;

@@ -3,12 +3,20 @@
 #include "imaging/io/CodecRegistry.h"
 #include "imaging/io/ImageIO.h"
 
-void SourcePrefetch::start(const QString &path, const ReadOptions &options)
+#include <algorithm>
+#include <thread>
+
+int SourcePrefetch::window()
 {
-    cancel();
-    path_ = path;
-    context_ = std::make_unique<IOContext>();
-    read_ = std::async(std::launch::async, [path, options, context = context_.get()]() -> std::optional<Loaded> {
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+SourcePrefetch::Read SourcePrefetch::start(const QString &path, const ReadOptions &options)
+{
+    Read read;
+    read.path = path;
+    read.context = std::make_unique<IOContext>();
+    read.result = std::async(std::launch::async, [path, options, context = read.context.get()]() -> std::optional<Loaded> {
         QByteArray data;
         if (!ReadSourceFile(path, data).ok())
             return std::nullopt; // the job reads it again and reports why
@@ -19,25 +27,47 @@ void SourcePrefetch::start(const QString &path, const ReadOptions &options)
         loaded.result = LoadImageData(data, options, loaded.image, *context);
         return loaded;
     });
+    return read;
+}
+
+void SourcePrefetch::stop(Read &read)
+{
+    read.context->abort();
+    read.result.wait();
+}
+
+void SourcePrefetch::readAhead(const QStringList &paths, const ReadOptions &options)
+{
+    std::deque<Read> next;
+    for (const QString &path : paths) {
+        const auto running = std::find_if(reads_.begin(), reads_.end(), [&](const Read &read) { return read.path == path; });
+        if (running != reads_.end()) {
+            next.push_back(std::move(*running));
+            reads_.erase(running);
+        } else {
+            next.push_back(Read{path, nullptr, {}});
+        }
+    }
+    cancel(); // the reads no longer wanted go before new ones take their memory
+    for (Read &read : next)
+        if (!read.result.valid())
+            read = start(read.path, options);
+    reads_ = std::move(next);
 }
 
 std::optional<SourcePrefetch::Loaded> SourcePrefetch::take(const QString &path)
 {
-    if (!read_.valid() || path != path_)
+    const auto found = std::find_if(reads_.begin(), reads_.end(), [&](const Read &read) { return read.path == path; });
+    if (found == reads_.end())
         return std::nullopt;
-    std::optional<Loaded> loaded = read_.get();
-    context_.reset();
-    path_.clear();
+    std::optional<Loaded> loaded = found->result.get();
+    reads_.erase(found);
     return loaded;
 }
 
 void SourcePrefetch::cancel()
 {
-    if (!read_.valid())
-        return;
-    context_->abort();
-    read_.wait();
-    read_ = {};
-    context_.reset();
-    path_.clear();
+    for (Read &read : reads_)
+        stop(read);
+    reads_.clear();
 }

@@ -5,16 +5,18 @@
 #include "imaging/io/ImageCodec.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <deque>
 #include <future>
 #include <memory>
 #include <optional>
 
-// Reads the next source of a job on a worker thread while the current one is processed and
-// written, so that decoding overlaps encoding. It only reads: whatever the read found (a picture,
-// a damaged file) is handed to the job when the job reaches that source, so messages still come
-// in the job's order. Animations and multi-page files are left to the job, which reads them
-// frame by frame.
+// Reads the next sources of a job on worker threads while the current one is processed and
+// written, so that decoding overlaps encoding and uses every core. It only reads: whatever a read
+// found (a picture, a damaged file) is handed to the job when the job reaches that source, so
+// messages still come in the job's order. Animations and multi-page files are left to the job,
+// which reads them frame by frame.
 class SourcePrefetch {
 public:
     struct Loaded {
@@ -27,16 +29,27 @@ public:
     SourcePrefetch(const SourcePrefetch &) = delete;
     SourcePrefetch &operator=(const SourcePrefetch &) = delete;
 
-    // Starts reading `path`; a read still running is abandoned first.
-    void start(const QString &path, const ReadOptions &options);
+    // How many sources are read ahead at most: one per core, which bounds the memory held by
+    // pictures waiting for their turn.
+    static int window();
+
+    // Makes `paths` (the next sources, in the job's order) the reads under way: reads of other
+    // files are abandoned, missing ones started.
+    void readAhead(const QStringList &paths, const ReadOptions &options);
     // The read of `path`, once it is complete; nothing when none was started for that path or the
     // file was left to the job.
     std::optional<Loaded> take(const QString &path);
-    // Stops a read under way and waits for it.
+    // Stops every read under way and waits for them.
     void cancel();
 
 private:
-    QString path_;
-    std::unique_ptr<IOContext> context_;
-    std::future<std::optional<Loaded>> read_;
+    struct Read {
+        QString path;
+        std::unique_ptr<IOContext> context;
+        std::future<std::optional<Loaded>> result;
+    };
+    static Read start(const QString &path, const ReadOptions &options);
+    static void stop(Read &read);
+
+    std::deque<Read> reads_; // in the job's order
 };

@@ -84,17 +84,27 @@ bool TQxImageManager::loadAhead(const QString &source, const ReadOptions &option
     return reportLoad(source, ahead->result);
 }
 
+bool TQxImageManager::loadSource(const TConvertInfo &Info, int i, bool multiFrame, const ReadOptions &options)
+{
+    const QString &source = Info.SrcFiles[i];
+    const bool loaded = multiFrame ? load(source, options) : loadAhead(source, options);
+    // Only now, with this source's own read taken, may the next one start.
+    if (options.ImageIndex == 0)
+        readNextAhead(Info, i, options);
+    return loaded;
+}
+
 void TQxImageManager::readNextAhead(const TConvertInfo &Info, int i, const ReadOptions &options)
 {
     if (!DecodeAhead)
         return;
-    const int count = int(qMin(Info.DesFiles.size(), Info.SrcFiles.size()));
-    for (int j = i + 1; j < count; ++j) {
-        if (Info.DesFiles[j] == kSkipEntry || !RegularFileExists(Info.SrcFiles[j]))
-            continue;
-        prefetch_.start(Info.SrcFiles[j], options);
-        return;
-    }
+    // A per-file job passes over the sources without a destination.
+    const int count = int(Info.InOneDoc ? Info.SrcFiles.size() : qMin(Info.DesFiles.size(), Info.SrcFiles.size()));
+    QStringList next;
+    for (int j = i + 1; j < count && next.size() < SourcePrefetch::window(); ++j)
+        if ((Info.InOneDoc || Info.DesFiles[j] != kSkipEntry) && RegularFileExists(Info.SrcFiles[j]))
+            next << Info.SrcFiles[j];
+    prefetch_.readAhead(next, options);
 }
 
 bool TQxImageManager::reportLoad(const QString &source, const IOResult &result)
@@ -155,10 +165,19 @@ void TQxImageManager::showConvertingName(const TConvertInfo &Info, const QString
                              [&label](const QString &text) { return label.textWidth(text); }, label.width()));
 }
 
-std::function<QSize(QSize)> TQxImageManager::shrinkOnLoadHint(const TConvertInfo &Info) const
+ReadOptions TQxImageManager::sourceReadOptions(const TConvertInfo &Info, quint8 steps) const
+{
+    ReadOptions options;
+    options.RawUseCameraWB = true;
+    options.RawQuickInterpolate = false;
+    options.MinimumSizeFor = shrinkOnLoadHint(Info, steps);
+    return options;
+}
+
+std::function<QSize(QSize)> TQxImageManager::shrinkOnLoadHint(const TConvertInfo &Info, quint8 steps) const
 {
     const TQxResizeManager *manager = ResizeManagerInstance();
-    if (!ShrinkOnLoad || !manager || !Info.PSizeInfo || !Info.PSizeInfo->PInfo)
+    if (!ShrinkOnLoad || !(steps & psResample) || !manager || !Info.PSizeInfo || !Info.PSizeInfo->PInfo)
         return {};
     return [manager, request = Info.PSizeInfo](QSize full) {
         qint32 W = 0, H = 0;
@@ -183,9 +202,9 @@ TQxImageManager::Outcome TQxImageManager::convertFrames(const TConvertInfo &Info
     const QString &destination = Info.DesFiles[i];
     bool anyWritten = false;
     for (int k = 0; k < frames; ++k) {
-        ReadOptions options;
+        ReadOptions options = sourceReadOptions(Info, kAllSteps);
         options.ImageIndex = k;
-        if (!load(Info.SrcFiles[i], options))
+        if (!loadSource(Info, i, true, options))
             continue;
         if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption))
             return Outcome::EndJob;
@@ -199,12 +218,9 @@ TQxImageManager::Outcome TQxImageManager::convertFrames(const TConvertInfo &Info
     return anyWritten ? Outcome::Counted : Outcome::PassedOver;
 }
 
-TQxImageManager::Outcome TQxImageManager::convertWhole(const TConvertInfo &Info, int i, const ReadOptions &options)
+TQxImageManager::Outcome TQxImageManager::convertWhole(const TConvertInfo &Info, int i)
 {
-    const bool loaded = loadAhead(Info.SrcFiles[i], options);
-    // The next source is read while this one is processed and written.
-    readNextAhead(Info, i, options);
-    if (!loaded)
+    if (!loadSource(Info, i, false, sourceReadOptions(Info, kAllSteps)))
         return Outcome::PassedOver;
     if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption))
         return Outcome::EndJob;
@@ -240,16 +256,7 @@ void TQxImageManager::RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &R
 
         bool multiFrame = false;
         const int frames = framesOf(source, multiFrame);
-        Outcome outcome;
-        if (multiFrame) {
-            outcome = convertFrames(Info, i, frames);
-        } else {
-            ReadOptions options;
-            options.RawUseCameraWB = true;
-            options.RawQuickInterpolate = false;
-            options.MinimumSizeFor = shrinkOnLoadHint(Info);
-            outcome = convertWhole(Info, i, options);
-        }
+        const Outcome outcome = multiFrame ? convertFrames(Info, i, frames) : convertWhole(Info, i);
         if (outcome == Outcome::EndJob)
             break;
         if (outcome != Outcome::Counted)
@@ -342,9 +349,9 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &
         const int frames = framesOf(source, multiFrame);
         bool written = false;
         for (int k = 0; k < frames && goOn; ++k) {
-            ReadOptions options;
+            ReadOptions options = sourceReadOptions(Info, flags);
             options.ImageIndex = k;
-            if (!load(source, options))
+            if (!loadSource(Info, i, multiFrame, options))
                 continue;
             if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption)) {
                 completed = goOn = false;
@@ -377,6 +384,7 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &
             prompts_.processEvents();
         }
     }
+    prefetch_.cancel();
     if (completed)
         Result.Converted = 1;
     if (file) {

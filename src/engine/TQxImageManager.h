@@ -31,8 +31,8 @@ public:
     // Decode JPEG sources at 1/2, 1/4 or 1/8 of their size when they will be scaled down at least
     // that much anyway. Every size the job computes stays that of the full picture.
     bool ShrinkOnLoad = true;
-    // Read the next source of a per-file job on a worker thread while the current one is
-    // processed and written.
+    // Read the next sources of a job on worker threads while the current one is processed and
+    // written.
     bool DecodeAhead = true;
 
     // The watermark layers of a job: made hidden once before its first image, configured, shown,
@@ -61,12 +61,15 @@ private:
     // Puts the frame on the job's frame canvas (TResizeInfo Width x Height) when one is set.
     void FitFrameCanvas(const TResizeInfo *PSizeInfo);
     Outcome convertFrames(const TConvertInfo &Info, int i, int frames);
-    Outcome convertWhole(const TConvertInfo &Info, int i, const ReadOptions &options);
+    Outcome convertWhole(const TConvertInfo &Info, int i);
     // Loads image `options.ImageIndex` of the source; false when it was passed over (after the
     // "Can not open file:" message where that applies).
     bool load(const QString &source, const ReadOptions &options);
     // The same, taking the read made ahead when there is one for this source.
     bool loadAhead(const QString &source, const ReadOptions &options);
+    // Loads frame options.ImageIndex of source i: a single picture from its read ahead when there
+    // is one. Once the first frame is in, the next source is read ahead.
+    bool loadSource(const TConvertInfo &Info, int i, bool multiFrame, const ReadOptions &options);
     void readNextAhead(const TConvertInfo &Info, int i, const ReadOptions &options);
     // Tells the user about a load that failed or salvaged a damaged file; false when it failed.
     bool reportLoad(const QString &source, const IOResult &result);
@@ -78,9 +81,11 @@ private:
     // A source that vanished since the job began: asks once whether to skip all such sources.
     SourceState checkSource(const QString &source, bool &skipAllMissing);
     void showConvertingName(const TConvertInfo &Info, const QString &source);
-    // The decode-size hint of a per-file job's sources: twice the size the picture will be
-    // resampled to, so the filter still has pixels to work with. None without a resample.
-    std::function<QSize(QSize)> shrinkOnLoadHint(const TConvertInfo &Info) const;
+    // How the job's sources are read when the pipeline runs `steps` on them.
+    ReadOptions sourceReadOptions(const TConvertInfo &Info, quint8 steps) const;
+    // The decode-size hint of the job's sources: twice the size the picture will be resampled to,
+    // so the filter still has pixels to work with. None without a resample.
+    std::function<QSize(QSize)> shrinkOnLoadHint(const TConvertInfo &Info, quint8 steps) const;
     // Frames of a GIF or pages of a TIFF (multiFrame set), 1 for any other source.
     static int framesOf(const QString &source, bool &multiFrame);
 

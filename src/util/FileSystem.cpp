@@ -74,6 +74,11 @@ bool ReadWholeFile(const QString &path, QByteArray &content, qsizetype maxSize)
     const int fd = OpenPath(path, O_RDONLY);
     if (fd < 0)
         return false;
+    // Knowing the size up front spares growing the buffer; a file that grows meanwhile is still
+    // read to its end.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        content.reserve(qsizetype(qMin<qint64>(status.st_size, maxSize)));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -96,6 +101,35 @@ bool ReadWholeFile(const QString &path, QByteArray &content, qsizetype maxSize)
         content.append(buffer, n);
     }
     ::close(fd);
+    return true;
+}
+
+bool ReadFileHead(const QString &path, QByteArray &head, qsizetype size)
+{
+    head.resize(size);
+    const int fd = OpenPath(path, O_RDONLY);
+    if (fd < 0) {
+        head.clear();
+        return false;
+    }
+    qsizetype filled = 0;
+    while (filled < size) {
+        const ssize_t n = ::read(fd, head.data() + filled, std::size_t(size - filled));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            head.clear();
+            errno = err;
+            return false;
+        }
+        filled += n;
+    }
+    ::close(fd);
+    head.truncate(filled);
     return true;
 }
 

@@ -26,6 +26,9 @@ bool WriteAll(int fd, const void *data, std::size_t size);
 // Reads a whole file. False with errno set when it cannot be opened or read, or (EFBIG) when it
 // is larger than maxSize bytes.
 bool ReadWholeFile(const QString &path, QByteArray &content, qsizetype maxSize);
+// Reads the first `size` bytes of a file, or all of a shorter one. False with errno set when it
+// cannot be opened or read.
+bool ReadFileHead(const QString &path, QByteArray &head, qsizetype size);
 
 // The operating system's text for an errno value.
 QString SystemErrorText(int errorNumber);

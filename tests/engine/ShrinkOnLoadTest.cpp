@@ -3,6 +3,9 @@
 #include "support/JobFixture.h"
 #include "support/TestFiles.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+
 namespace {
 
 class ShrinkOnLoad : public JobFixture {
@@ -61,6 +64,54 @@ TEST_F(ShrinkOnLoad, OutputsKeepTheirSizeAndLook)
         ASSERT_EQ(shrunk.size(), full.size());
         EXPECT_LT(MeanChannelDifference(shrunk, full), 2.0);
     }
+}
+
+TEST_F(ShrinkOnLoad, DocumentPagesKeepTheirSize)
+{
+    const QStringList sources = {picture("wide.jpg", QSize(1600, 1200)), picture("tall.jpg", QSize(900, 1800))};
+    TBySizeInfo size;
+    size.Width = 200;
+    size.Height = 150;
+    size.Rule = rrFit;
+    TResizeInfo request;
+    request.ResizeType = rtBySize;
+    request.PInfo = &size;
+
+    // The pages of a TIFF are resampled, so they may be decoded small.
+    TTiffFormatInfo tiff;
+    QList<QImage> pages[2]; // [1] with shrink-on-load
+    for (const bool shrink : {false, true}) {
+        const QString name = shrink ? QStringLiteral("shrunk") : QStringLiteral("full");
+        TConvertInfo info = documentJob(sources, ifTiff, &tiff, name);
+        info.PSizeInfo = &request;
+        engine_.ShrinkOnLoad = shrink;
+        ASSERT_EQ(engine_.ConvertImages(info).Converted, 1);
+        for (int k = 0; k < 2; ++k) {
+            WorkImage page;
+            ReadOptions options;
+            options.ImageIndex = k;
+            ASSERT_TRUE(LoadForTest(out(name + QStringLiteral(".tif")), page, options).ok());
+            pages[shrink] << page.Bitmap;
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_LE(pages[1][k].width(), 200);
+        ASSERT_EQ(pages[1][k].size(), pages[0][k].size());
+        EXPECT_LT(MeanChannelDifference(pages[1][k], pages[0][k]), 2.0);
+    }
+
+    // A PDF page holds the whole picture, however large the request: nothing may be decoded small.
+    TPdfFormatInfo pdf;
+    TConvertInfo info = documentJob(sources, ifPdf, &pdf);
+    info.PSizeInfo = &request;
+    engine_.ShrinkOnLoad = true;
+    ASSERT_EQ(engine_.ConvertImages(info).Converted, 1);
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), out(QStringLiteral("Album.pdf"))});
+    ASSERT_TRUE(list.waitForFinished(60000));
+    const QString listed = QString::fromUtf8(list.readAllStandardOutput());
+    EXPECT_TRUE(listed.contains(QRegularExpression(QStringLiteral("\\n\\s*1\\s+0\\s+image\\s+1600\\s+1200\\s")))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QRegularExpression(QStringLiteral("\\n\\s*2\\s+1\\s+image\\s+900\\s+1800\\s")))) << listed.toStdString();
 }
 
 } // namespace

@@ -107,8 +107,9 @@ TEST_F(DiskFault, ADestinationTurnedReadOnlyDuringTheJobGivesOneMessagePerSource
             ::chmod(QFile::encodeName(out(QString())).constData(), 0555);
     };
     // The user may change the folder's mode in the middle of the job.
-    if (::chown(QFile::encodeName(out(QString())).constData(), UnprivilegedScope::kUser, UnprivilegedScope::kUser) != 0)
+    if (::chown(QFile::encodeName(out(QString())).constData(), UnprivilegedScope::kUser, UnprivilegedScope::kUser) != 0) {
         ASSERT_NE(geteuid(), 0u);
+    }
     TConvertReturnInfo result;
     {
         UnprivilegedScope asUser;

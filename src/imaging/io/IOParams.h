@@ -23,7 +23,7 @@ struct BmpWriteParams {
 
 struct PngWriteParams {
     bool Interlaced = false;
-    int Compression = 6; // deflate level 0..9
+    int Compression = 4; // deflate level 0..9
     int Filter = 2;      // 0 none, 1 sub, 2 Paeth
 };
 

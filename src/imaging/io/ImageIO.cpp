@@ -38,7 +38,14 @@ IOResult ReadSourceFile(const QString &path, QByteArray &data)
 
 IOResult DetectFileType(const QString &path, ImageFileType &type)
 {
+    // JPEG, PNG and GIF are told by their first bytes alone, ahead of every other test; the
+    // rest (camera RAW inside a TIFF, say) may need the whole file.
     QByteArray data;
+    if (ReadFileHead(path, data, 8)) {
+        type = DetectImageFileType(data);
+        if (type == ImageFileType::Jpeg || type == ImageFileType::Png || type == ImageFileType::Gif)
+            return IOResult::success();
+    }
     type = ImageFileType::Unknown;
     IOResult result = ReadSourceFile(path, data);
     if (result.ok())
