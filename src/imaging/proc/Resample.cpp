@@ -85,8 +85,9 @@ inline quint8 fromFixedPoint(int value)
 }
 
 // With GCC the two passes are built twice, for AVX2 and for the x86-64 baseline; the loader picks the one
-// the processor runs. Their inner loops are plain C++ that the compiler vectorises.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// the processor runs. Their inner loops are plain C++ that the compiler vectorises. Not under
+// ThreadSanitizer, which instruments the loader's chooser and so crashes before it is set up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define VELMOZ_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VELMOZ_VECTOR_CLONES
