@@ -84,10 +84,10 @@ bool TQxImageManager::loadAhead(const QString &source, const ReadOptions &option
     return reportLoad(source, ahead->result);
 }
 
-bool TQxImageManager::loadSource(const TConvertInfo &Info, int i, bool multiFrame, const ReadOptions &options)
+bool TQxImageManager::loadSource(const TConvertInfo &Info, int i, SourceLayout layout, const ReadOptions &options)
 {
     const QString &source = Info.SrcFiles[i];
-    const bool loaded = multiFrame ? load(source, options) : loadAhead(source, options);
+    const bool loaded = layout == SourceLayout::Frames ? load(source, options) : loadAhead(source, options);
     // Only now, with this source's own read taken, may the next one start.
     if (options.ImageIndex == 0)
         readNextAhead(Info, i, options);
@@ -204,7 +204,7 @@ TQxImageManager::Outcome TQxImageManager::convertFrames(const TConvertInfo &Info
     for (int k = 0; k < frames; ++k) {
         ReadOptions options = sourceReadOptions(Info, kAllSteps);
         options.ImageIndex = k;
-        if (!loadSource(Info, i, true, options))
+        if (!loadSource(Info, i, SourceLayout::Frames, options))
             continue;
         if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption))
             return Outcome::EndJob;
@@ -220,7 +220,7 @@ TQxImageManager::Outcome TQxImageManager::convertFrames(const TConvertInfo &Info
 
 TQxImageManager::Outcome TQxImageManager::convertWhole(const TConvertInfo &Info, int i)
 {
-    if (!loadSource(Info, i, false, sourceReadOptions(Info, kAllSteps)))
+    if (!loadSource(Info, i, SourceLayout::Picture, sourceReadOptions(Info, kAllSteps)))
         return Outcome::PassedOver;
     if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption))
         return Outcome::EndJob;
@@ -351,7 +351,7 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &
         for (int k = 0; k < frames && goOn; ++k) {
             ReadOptions options = sourceReadOptions(Info, flags);
             options.ImageIndex = k;
-            if (!loadSource(Info, i, multiFrame, options))
+            if (!loadSource(Info, i, multiFrame ? SourceLayout::Frames : SourceLayout::Picture, options))
                 continue;
             if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption)) {
                 completed = goOn = false;

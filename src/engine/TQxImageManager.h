@@ -53,6 +53,8 @@ public:
 private:
     enum class Outcome { Counted, PassedOver, EndJob };
     enum class SourceState { Present, PassOver, EndJob };
+    // A source read whole, or frame by frame (the frames of a GIF, the pages of a TIFF).
+    enum class SourceLayout { Picture, Frames };
 
     void RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &Result);
     void RunSingleDocument(const TConvertInfo &Info, TConvertReturnInfo &Result);
@@ -69,7 +71,7 @@ private:
     bool loadAhead(const QString &source, const ReadOptions &options);
     // Loads frame options.ImageIndex of source i: a single picture from its read ahead when there
     // is one. Once the first frame is in, the next source is read ahead.
-    bool loadSource(const TConvertInfo &Info, int i, bool multiFrame, const ReadOptions &options);
+    bool loadSource(const TConvertInfo &Info, int i, SourceLayout layout, const ReadOptions &options);
     void readNextAhead(const TConvertInfo &Info, int i, const ReadOptions &options);
     // Tells the user about a load that failed or salvaged a damaged file; false when it failed.
     bool reportLoad(const QString &source, const IOResult &result);
