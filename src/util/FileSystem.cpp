@@ -68,69 +68,66 @@ bool WriteAll(int fd, const void *data, std::size_t size)
     return true;
 }
 
-bool ReadWholeFile(const QString &path, QByteArray &content, qsizetype maxSize)
+namespace {
+
+// Reads from fd until its end or until content holds `limit` bytes, retrying on EINTR. False with
+// errno set on a read error.
+bool readUpTo(int fd, QByteArray &content, qsizetype limit)
+{
+    char buffer[65536];
+    while (content.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, std::size_t(qMin<qsizetype>(qsizetype(sizeof buffer), limit - content.size())));
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        content.append(buffer, n);
+    }
+    return true;
+}
+
+// The file's first `limit` bytes, or all of a shorter file.
+bool readFileUpTo(const QString &path, QByteArray &content, qsizetype limit)
 {
     content.clear();
     const int fd = OpenPath(path, O_RDONLY);
     if (fd < 0)
         return false;
     // Knowing the size up front spares growing the buffer; a file that grows meanwhile is still
-    // read to its end.
+    // read as far as the limit.
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-        content.reserve(qsizetype(qMin<qint64>(status.st_size, maxSize)));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            errno = err;
-            return false;
-        }
-        if (content.size() + n > maxSize) {
-            ::close(fd);
-            content.clear();
-            errno = EFBIG;
-            return false;
-        }
-        content.append(buffer, n);
-    }
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 && status.st_size <= limit)
+        content.reserve(qsizetype(status.st_size));
+    const bool read = readUpTo(fd, content, limit);
+    const int err = errno;
     ::close(fd);
+    errno = err;
+    if (!read)
+        content.clear();
+    return read;
+}
+
+} // namespace
+
+bool ReadWholeFile(const QString &path, QByteArray &content, qsizetype maxSize)
+{
+    // One byte beyond the limit tells a file that is too large.
+    if (!readFileUpTo(path, content, maxSize + 1))
+        return false;
+    if (content.size() > maxSize) {
+        content.clear();
+        errno = EFBIG;
+        return false;
+    }
     return true;
 }
 
 bool ReadFileHead(const QString &path, QByteArray &head, qsizetype size)
 {
-    head.resize(size);
-    const int fd = OpenPath(path, O_RDONLY);
-    if (fd < 0) {
-        head.clear();
-        return false;
-    }
-    qsizetype filled = 0;
-    while (filled < size) {
-        const ssize_t n = ::read(fd, head.data() + filled, std::size_t(size - filled));
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            head.clear();
-            errno = err;
-            return false;
-        }
-        filled += n;
-    }
-    ::close(fd);
-    head.truncate(filled);
-    return true;
+    return readFileUpTo(path, head, size);
 }
 
 QString SystemErrorText(int errorNumber)

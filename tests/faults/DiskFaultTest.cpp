@@ -136,6 +136,8 @@ TEST_F(DiskFault, SourcesThatVanishOrAreCutShortDuringTheJob)
         cut.resize(cut.size() / 2);
     };
     prompts_.messageAnswers = {MessageButton::Yes}; // skip all missing sources
+    // Read ahead, cut.png could be read before it is cut and so come out whole.
+    engine_.DecodeAhead = false;
     const TConvertReturnInfo result = engine_.ConvertImages(info);
 
     ASSERT_FALSE(prompts_.messages.isEmpty());
