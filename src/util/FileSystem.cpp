@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,7 +116,8 @@ bool readFileUpTo(const QString &path, QByteArray &content, qsizetype limit)
 bool ReadWholeFile(const QString &path, QByteArray &content, qsizetype maxSize)
 {
     // One byte beyond the limit tells a file that is too large.
-    if (!readFileUpTo(path, content, maxSize + 1))
+    const qsizetype probe = maxSize < std::numeric_limits<qsizetype>::max() ? maxSize + 1 : maxSize;
+    if (!readFileUpTo(path, content, probe))
         return false;
     if (content.size() > maxSize) {
         content.clear();

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <limits>
 
 namespace {
 
@@ -35,6 +36,7 @@ TEST(FileRead, WholeFilesUpToTheLimit)
         {"one byte over", 11, 10, false},
         {"several read buffers", 200001, 1 << 20, true},
         {"several read buffers, over", 200001, 200000, false},
+        {"no limit", 1000, std::numeric_limits<qsizetype>::max(), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
