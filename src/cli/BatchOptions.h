@@ -36,6 +36,7 @@ struct BatchOptions {
     TTgaFormatInfo tga;
     TTiffFormatInfo tiff;
     TGifFormatInfo gif;
+    TPsdFormatInfo psd;
     TPcxFormatInfo pcx;
     TIcoFormatInfo ico;
 

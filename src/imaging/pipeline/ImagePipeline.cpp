@@ -1,6 +1,7 @@
 #include "imaging/pipeline/ImagePipeline.h"
 
 #include "imaging/io/OutputPreparation.h"
+#include "imaging/io/metadata/Exif.h"
 #include "imaging/pipeline/TQxBorderManager.h"
 #include "imaging/proc/Blur.h"
 #include "imaging/proc/ColorAdjust.h"
@@ -162,7 +163,11 @@ void PrepareOutputFormat(WorkImage &image, const TConvertInfo &Info)
     if (!Info.PFormatInfo)
         return;
     const TBySizeInfo *size = Info.PSizeInfo ? Info.PSizeInfo->bySize() : nullptr;
-    if (size && Info.PSizeInfo->PInfo && size->Resolution > 0)
+    if (size && Info.PSizeInfo->PInfo && size->Resolution > 0) {
         image.Params.DpiX = image.Params.DpiY = size->Resolution;
+        // The EXIF kept with the picture must say the same: readers that prefer it would
+        // otherwise show the source's resolution.
+        image.Params.Exif = ExifWithResolution(image.Params.Exif, size->Resolution, size->Resolution);
+    }
     PrepareFormatParameters(image, Info.Format, Info.PFormatInfo);
 }

@@ -22,6 +22,11 @@ QByteArray ExifForSavedImage(const QByteArray &exif, const QImage &image, bool r
 // reader has just turned upright. A block without the tag comes back as it is.
 QByteArray ExifMarkedUpright(const QByteArray &exif);
 
+// The block with the main image's XResolution/YResolution set to the given dots per inch (and
+// ResolutionUnit to inches), every other byte unchanged; a block without them comes back as it
+// is, and so does any block when either value is not positive.
+QByteArray ExifWithResolution(const QByteArray &exif, double dpiX, double dpiY);
+
 // XResolution/YResolution of the main image in dots per inch (centimetre units converted);
 // false when either is absent, zero or the unit says "no absolute unit".
 bool ExifResolution(const QByteArray &exif, double &dpiX, double &dpiY);

@@ -2,7 +2,10 @@
 // parse on every load, and a patch leaves every other byte of the block as the camera wrote it.
 #include "imaging/io/metadata/Exif.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -10,6 +13,9 @@ constexpr quint16 kTagOrientation = 0x0112;
 constexpr quint16 kTagXResolution = 0x011A;
 constexpr quint16 kTagYResolution = 0x011B;
 constexpr quint16 kTagResolutionUnit = 0x0128;
+constexpr quint16 kUnitInch = 2;
+constexpr quint32 kFractionalDenominator = 1000;
+constexpr double kMaxDpi = 1e6; // numerators stay within 32 bits
 constexpr quint16 kTypeShort = 3;
 constexpr quint16 kTypeRational = 5;
 constexpr int kEntrySize = 12;
@@ -51,23 +57,40 @@ public:
         return at ? std::optional(u16(*at + 8)) : std::nullopt;
     }
 
-    // A positive rational's value.
-    std::optional<double> rationalValue(quint16 tag) const
+    // The byte offset of a rational tag's numerator and denominator, if they lie in the block.
+    std::optional<qint64> rationalAt(quint16 tag) const
     {
         const auto at = entry(tag, kTypeRational);
         if (!at)
             return std::nullopt;
         const qint64 value = u32(*at + 8);
-        if (value + 8 > data_.size())
+        return value + 8 <= data_.size() ? std::optional(value) : std::nullopt;
+    }
+
+    // A positive rational's value.
+    std::optional<double> rationalValue(quint16 tag) const
+    {
+        const auto at = rationalAt(tag);
+        if (!at)
             return std::nullopt;
-        const quint32 numerator = u32(value);
-        const quint32 denominator = u32(value + 4);
+        const quint32 numerator = u32(*at);
+        const quint32 denominator = u32(*at + 4);
         if (numerator == 0 || denominator == 0)
             return std::nullopt;
         return double(numerator) / double(denominator);
     }
 
-    bool bigEndian() const { return bigEndian_; }
+    // Writes into a copy of the block, in the block's byte order.
+    void putU16(QByteArray &out, qint64 at, quint16 v) const
+    {
+        out[at] = char(bigEndian_ ? v >> 8 : v);
+        out[at + 1] = char(bigEndian_ ? v : v >> 8);
+    }
+    void putU32(QByteArray &out, qint64 at, quint32 v) const
+    {
+        putU16(out, at + (bigEndian_ ? 0 : 2), quint16(v >> 16));
+        putU16(out, at + (bigEndian_ ? 2 : 0), quint16(v));
+    }
 
 private:
     quint8 byte(qint64 at) const { return at >= 0 && at < data_.size() ? quint8(data_[at]) : 0; }
@@ -100,8 +123,29 @@ QByteArray ExifMarkedUpright(const QByteArray &exif)
     if (!at)
         return exif;
     QByteArray out = exif;
-    out[*at + 8] = char(ifd.bigEndian() ? 0 : 1);
-    out[*at + 9] = char(ifd.bigEndian() ? 1 : 0);
+    ifd.putU16(out, *at + 8, 1);
+    return out;
+}
+
+QByteArray ExifWithResolution(const QByteArray &exif, double dpiX, double dpiY)
+{
+    if (!(dpiX > 0 && dpiY > 0))
+        return exif;
+    const Ifd0 ifd(exif);
+    QByteArray out = exif;
+    bool changed = false;
+    for (const auto &[tag, dpi] : {std::pair{kTagXResolution, dpiX}, std::pair{kTagYResolution, dpiY}}) {
+        const auto at = ifd.rationalAt(tag);
+        if (!at)
+            continue;
+        const double value = std::min(dpi, kMaxDpi);
+        const quint32 denominator = value == std::floor(value) ? 1 : kFractionalDenominator;
+        ifd.putU32(out, *at, quint32(std::lround(value * denominator)));
+        ifd.putU32(out, *at + 4, denominator);
+        changed = true;
+    }
+    if (const auto unit = ifd.entry(kTagResolutionUnit, kTypeShort); unit && changed)
+        ifd.putU16(out, *unit + 8, kUnitInch);
     return out;
 }
 

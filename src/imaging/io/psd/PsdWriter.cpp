@@ -189,11 +189,10 @@ IOResult WritePsd(const WorkImage &image, ByteSink &sink, IOContext &context)
     QImage bitmap = image.Bitmap;
     if (bitmap.width() > kPsdMaxSide || bitmap.height() > kPsdMaxSide)
         return IOResult::failed(QStringLiteral("The image is too large for a PSD file"));
-    // Palette images are stored as RGB without their palette's alpha.
-    const bool paletted = bitmap.format() == QImage::Format_Mono || bitmap.format() == QImage::Format_MonoLSB ||
-                          bitmap.format() == QImage::Format_Indexed8;
+    // PSD has no palette mode worth writing: palette images become RGB, with an alpha channel
+    // when their palette has transparent entries.
     if (bitmap.format() != QImage::Format_Grayscale8)
-        bitmap = bitmap.convertToFormat(bitmap.hasAlphaChannel() && !paletted ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        bitmap = bitmap.convertToFormat(bitmap.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (bitmap.isNull())
         return IOResult::failed(QStringLiteral("Out of memory converting the image"));
     const bool grey = bitmap.format() == QImage::Format_Grayscale8;

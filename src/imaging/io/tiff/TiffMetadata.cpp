@@ -6,17 +6,36 @@
 #include <libexif/exif-utils.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kIptcTag = 33723;
 constexpr uint16_t kExifIfdTag = 34665;
+constexpr uint16_t kGpsIfdTag = 34853;
 // Tags of an EXIF directory that point at other directories of the file; a copied block cannot
 // keep them.
 constexpr uint16_t kInteroperabilityIfdTag = 40965;
+constexpr uint16_t kLongType = 4;
+constexpr quint32 kHeaderSize = 8;
+constexpr quint32 kEntrySize = 12;
+
+// The tags of a page's own directory that travel with its EXIF: who made the picture, with what
+// and when. The tags that describe the stored pixels (size, samples, strips, compression,
+// orientation, resolution) belong to whichever file is written, which sets its own.
+constexpr std::array<uint16_t, 8> kDescriptiveTags = {
+    TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,   TIFFTAG_MODEL,        TIFFTAG_SOFTWARE,
+    TIFFTAG_DATETIME,         TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER, TIFFTAG_COPYRIGHT,
+};
+
+bool isDescriptive(quint16 tag)
+{
+    return std::find(kDescriptiveTags.begin(), kDescriptiveTags.end(), tag) != kDescriptiveTags.end();
+}
 
 // ---- Reading --------------------------------------------------------------------------------
 
@@ -31,8 +50,8 @@ int tiffTypeSize(quint16 type)
     }
 }
 
-// Writes 16 and 32-bit values in the byte order of the file the EXIF directory came from, so
-// that entry values can be copied unchanged.
+// Writes 16 and 32-bit values in the byte order of the file the directories came from, so that
+// entry values can be copied unchanged.
 struct OrderedWriter {
     QByteArray &out;
     bool bigEndian;
@@ -53,26 +72,24 @@ struct OrderedWriter {
     }
 };
 
-// A stand-alone EXIF block (a TIFF structure whose first directory holds only the EXIF pointer)
-// with a copy of the file's EXIF directory. Values stored outside the entries are copied after
-// the directory; entries whose values lie outside the file are left out.
-QByteArray copyExifDirectory(const QByteArray &data, quint64 offset)
+struct Entry {
+    quint16 tag, type;
+    quint32 count;
+    QByteArray value;
+};
+using Directory = std::vector<Entry>;
+
+// The entries of the file's directory at offset that keep accepts, each with its value; entries
+// whose values lie outside the file are left out.
+Directory readDirectory(const QByteArray &data, bool bigEndian, quint64 offset, bool (*keep)(quint16 tag))
 {
-    if (data.size() < 8 || data[2] == 43 || data[3] == 43) // BigTIFF directories have other sizes
-        return {};
-    const bool bigEndian = data.startsWith("MM");
     ByteReader reader(data);
     auto u16 = [&] { return bigEndian ? reader.u16be() : reader.u16le(); };
     auto u32 = [&] { return bigEndian ? reader.u32be() : reader.u32le(); };
-    if (!reader.seek(qint64(offset)))
-        return {};
+    Directory entries;
+    if (offset == 0 || !reader.seek(qint64(offset)))
+        return entries;
     const int count = u16();
-    struct Entry {
-        quint16 tag, type;
-        quint32 count;
-        QByteArray value;
-    };
-    std::vector<Entry> entries;
     for (int i = 0; i < count && !reader.failed(); ++i) {
         Entry entry;
         entry.tag = u16();
@@ -83,27 +100,31 @@ QByteArray copyExifDirectory(const QByteArray &data, quint64 offset)
         if (valueSize > 4)
             reader.seek(u32());
         const quint8 *value = reader.peek(valueSize);
-        if (value && valueSize > 0 && entry.tag != kInteroperabilityIfdTag) {
+        if (value && valueSize > 0 && keep(entry.tag)) {
             entry.value = QByteArray(reinterpret_cast<const char *>(value), int(valueSize));
             entries.push_back(std::move(entry));
         }
         reader.seek(next);
     }
-    if (entries.empty())
-        return {};
+    return entries;
+}
 
-    QByteArray block;
+// The bytes a directory takes: its count, entries and next-directory offset, then the values
+// too large for an entry, each padded to a word boundary.
+quint32 directorySize(const Directory &entries)
+{
+    quint32 size = 2 + quint32(entries.size()) * kEntrySize + 4;
+    for (const Entry &entry : entries) {
+        if (entry.value.size() > 4)
+            size += quint32(entry.value.size() + entry.value.size() % 2);
+    }
+    return size;
+}
+
+void appendDirectory(QByteArray &block, bool bigEndian, const Directory &entries)
+{
     OrderedWriter out{block, bigEndian};
-    block.append(bigEndian ? "MM\0*" : "II*\0", 4);
-    out.u32(8);
-    const quint32 exifIfd = 8 + 2 + 12 + 4;
-    out.u16(1);
-    out.u16(kExifIfdTag);
-    out.u16(4); // LONG
-    out.u32(1);
-    out.u32(exifIfd);
-    out.u32(0);
-    quint32 dataOffset = exifIfd + 2 + quint32(entries.size()) * 12 + 4;
+    const quint32 dataOffset = quint32(block.size()) + 2 + quint32(entries.size()) * kEntrySize + 4;
     QByteArray values;
     out.u16(quint16(entries.size()));
     for (const Entry &entry : entries) {
@@ -121,7 +142,56 @@ QByteArray copyExifDirectory(const QByteArray &data, quint64 offset)
     }
     out.u32(0);
     block.append(values);
+}
+
+Entry pointerEntry(quint16 tag, quint32 offset, bool bigEndian)
+{
+    Entry entry{tag, kLongType, 1, {}};
+    OrderedWriter{entry.value, bigEndian}.u32(offset);
+    return entry;
+}
+
+// A stand-alone EXIF block: a TIFF structure whose main directory holds the descriptive tags
+// and points at the copies of the EXIF and GPS directories that follow it.
+QByteArray exifBlock(bool bigEndian, Directory main, const Directory &exif, const Directory &gps)
+{
+    if (main.empty() && exif.empty() && gps.empty())
+        return {};
+    // The pointers fit in their entries: the main directory's size does not depend on their values.
+    quint32 next = kHeaderSize + directorySize(main) + kEntrySize * quint32(!exif.empty() + !gps.empty());
+    if (!exif.empty()) {
+        main.push_back(pointerEntry(kExifIfdTag, next, bigEndian));
+        next += directorySize(exif);
+    }
+    if (!gps.empty())
+        main.push_back(pointerEntry(kGpsIfdTag, next, bigEndian));
+    std::stable_sort(main.begin(), main.end(), [](const Entry &a, const Entry &b) { return a.tag < b.tag; });
+
+    QByteArray block;
+    block.append(bigEndian ? "MM\0*" : "II*\0", 4);
+    OrderedWriter{block, bigEndian}.u32(kHeaderSize);
+    appendDirectory(block, bigEndian, main);
+    if (!exif.empty())
+        appendDirectory(block, bigEndian, exif);
+    if (!gps.empty())
+        appendDirectory(block, bigEndian, gps);
     return block;
+}
+
+// The EXIF block of the current directory: its descriptive tags and copies of its EXIF and GPS
+// directories.
+QByteArray exifBlockOf(TIFF *tiff, const QByteArray &data)
+{
+    if (data.size() < 8 || data[2] == 43 || data[3] == 43) // BigTIFF directories have other sizes
+        return {};
+    const bool bigEndian = data.startsWith("MM");
+    const auto subDirectory = [&](uint32_t tag, bool (*keep)(quint16)) {
+        uint64_t offset = 0;
+        return TIFFGetField(tiff, tag, &offset) ? readDirectory(data, bigEndian, offset, keep) : Directory();
+    };
+    return exifBlock(bigEndian, readDirectory(data, bigEndian, TIFFCurrentDirOffset(tiff), isDescriptive),
+                     subDirectory(TIFFTAG_EXIFIFD, [](quint16 tag) { return tag != kInteroperabilityIfdTag; }),
+                     subDirectory(TIFFTAG_GPSIFD, [](quint16) { return true; }));
 }
 
 // The bytes of a field stored as a count and an array, whatever type the file gave it.
@@ -156,7 +226,7 @@ QString textField(TIFF *tiff, uint32_t tag)
     return QString::fromUtf8(text);
 }
 
-// ---- Writing the EXIF directory ---------------------------------------------------------------
+// ---- Writing the EXIF block -------------------------------------------------------------------
 
 // Entry value i of a libexif entry as a number, for the numeric formats.
 double exifNumber(const ExifEntry &entry, unsigned i, ExifByteOrder order)
@@ -203,7 +273,7 @@ std::vector<uint8_t> fieldValues(const TIFFField *field, const ExifEntry &entry,
     return out;
 }
 
-// Sets one EXIF entry on the EXIF directory under construction; entries libtiff does not know,
+// Sets one EXIF entry on the directory under construction; entries libtiff does not know there,
 // or whose shape does not fit the field, are skipped.
 void setExifField(TIFF *tiff, const ExifEntry &entry, ExifByteOrder order)
 {
@@ -248,6 +318,45 @@ void setExifField(TIFF *tiff, const ExifEntry &entry, ExifByteOrder order)
     }
 }
 
+struct ExifDataDeleter {
+    void operator()(ExifData *data) const { exif_data_unref(data); }
+};
+using LoadedExif = std::unique_ptr<ExifData, ExifDataDeleter>;
+
+// The block as libexif reads it; null when empty.
+LoadedExif loadExif(const QByteArray &exif)
+{
+    if (exif.isEmpty())
+        return nullptr;
+    LoadedExif data(exif_data_new());
+    if (!data)
+        return nullptr;
+    // libexif would otherwise add and change entries while loading, and drop the tags it does not
+    // know (HostComputer among them); libtiff decides what it can store.
+    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    const QByteArray withHeader = QByteArrayLiteral("Exif\0\0") + exif;
+    exif_data_load_data(data.get(), reinterpret_cast<const unsigned char *>(withHeader.constData()),
+                        unsigned(withHeader.size()));
+    return data;
+}
+
+// Writes the entries of content as the custom directory create starts, and leaves the handle on
+// an empty image directory again. Returns the directory's offset, 0 when none was written.
+uint64_t writeCustomDirectory(TIFF *tiff, const ExifContent *content, ExifByteOrder order, int (*create)(TIFF *))
+{
+    if (!content || content->count == 0 || create(tiff) != 0)
+        return 0;
+    for (unsigned i = 0; i < content->count; ++i)
+        setExifField(tiff, *content->entries[i], order);
+    uint64_t offset = 0;
+    if (!TIFFWriteCustomDirectory(tiff, &offset))
+        offset = 0;
+    TIFFFreeDirectory(tiff);
+    TIFFCreateDirectory(tiff);
+    return offset;
+}
+
 void setBlobField(TIFF *tiff, uint32_t tag, const QByteArray &bytes)
 {
     const TIFFField *field = TIFFFieldWithTag(tiff, tag);
@@ -269,47 +378,38 @@ void setBlobField(TIFF *tiff, uint32_t tag, const QByteArray &bytes)
 
 void ReadTiffMetadata(TIFF *tiff, const QByteArray &data, IOParams &params)
 {
-    uint64_t exifOffset = 0;
-    if (TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifOffset) && exifOffset)
-        params.Exif = copyExifDirectory(data, exifOffset);
+    params.Exif = exifBlockOf(tiff, data);
     params.Iptc = blobField(tiff, kIptcTag);
     params.Xmp = blobField(tiff, TIFFTAG_XMLPACKET);
     params.TiffImageDescription = textField(tiff, TIFFTAG_IMAGEDESCRIPTION);
     params.TiffDocumentName = textField(tiff, TIFFTAG_DOCUMENTNAME);
 }
 
-uint64_t WriteTiffExifDirectory(TIFF *tiff, const QByteArray &exif)
+TiffExifDirectories WriteTiffExifDirectories(TIFF *tiff, const QByteArray &exif)
 {
-    if (exif.isEmpty())
-        return 0;
-    ExifData *exifData = exif_data_new();
-    if (!exifData)
-        return 0;
-    // libexif would otherwise add and change entries while loading.
-    exif_data_unset_option(exifData, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    const QByteArray withHeader = QByteArrayLiteral("Exif\0\0") + exif;
-    exif_data_load_data(exifData, reinterpret_cast<const unsigned char *>(withHeader.constData()),
-                        unsigned(withHeader.size()));
-    const ExifContent *content = exifData->ifd[EXIF_IFD_EXIF];
-    uint64_t offset = 0;
-    if (content && content->count > 0 && TIFFCreateEXIFDirectory(tiff) == 0) {
-        const ExifByteOrder order = exif_data_get_byte_order(exifData);
-        for (unsigned i = 0; i < content->count; ++i)
-            setExifField(tiff, *content->entries[i], order);
-        if (!TIFFWriteCustomDirectory(tiff, &offset))
-            offset = 0;
-        // Back to an empty image directory for the page itself.
-        TIFFFreeDirectory(tiff);
-        TIFFCreateDirectory(tiff);
-    }
-    exif_data_unref(exifData);
-    return offset;
+    const LoadedExif data = loadExif(exif);
+    if (!data)
+        return {};
+    const ExifByteOrder order = exif_data_get_byte_order(data.get());
+    return {writeCustomDirectory(tiff, data->ifd[EXIF_IFD_EXIF], order, TIFFCreateEXIFDirectory),
+            writeCustomDirectory(tiff, data->ifd[EXIF_IFD_GPS], order, TIFFCreateGPSDirectory)};
 }
 
-void SetTiffMetadataFields(TIFF *tiff, const IOParams &params, uint64_t exifOffset)
+void SetTiffMetadataFields(TIFF *tiff, const IOParams &params, const QByteArray &exif,
+                           const TiffExifDirectories &directories)
 {
-    if (exifOffset)
-        TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifOffset);
+    if (const LoadedExif data = loadExif(exif)) {
+        const ExifByteOrder order = exif_data_get_byte_order(data.get());
+        const ExifContent *main = data->ifd[EXIF_IFD_0];
+        for (unsigned i = 0; main && i < main->count; ++i) {
+            if (isDescriptive(main->entries[i]->tag))
+                setExifField(tiff, *main->entries[i], order);
+        }
+    }
+    if (directories.exif)
+        TIFFSetField(tiff, TIFFTAG_EXIFIFD, directories.exif);
+    if (directories.gps)
+        TIFFSetField(tiff, TIFFTAG_GPSIFD, directories.gps);
     setBlobField(tiff, kIptcTag, params.Iptc);
     setBlobField(tiff, TIFFTAG_XMLPACKET, params.Xmp);
     if (!params.TiffImageDescription.isEmpty())

@@ -177,9 +177,10 @@ IOResult WriteTiffPage(TiffHandle &handle, const WorkImage &image, IOContext &co
 
     pageStarted = true;
     const int errorsBefore = handle.errorCount();
-    const uint64_t exifOffset = WriteTiffExifDirectory(tiff, ExifForSavedImage(params.Exif, bitmap, params.UpdateExifThumbnail));
+    const QByteArray exif = ExifForSavedImage(params.Exif, bitmap, params.UpdateExifThumbnail);
+    const TiffExifDirectories exifDirectories = WriteTiffExifDirectories(tiff, exif);
     const bool invert = setImageFields(tiff, bitmap, layout, params);
-    SetTiffMetadataFields(tiff, params, exifOffset);
+    SetTiffMetadataFields(tiff, params, exif, exifDirectories);
 
     std::vector<uchar> row(std::size_t(PackedRowBytes(layout, bitmap.width())));
     for (int y = 0; y < bitmap.height(); ++y) {

@@ -99,24 +99,56 @@ TEST(ExifMarkedUpright, ChangesOnlyTheOrientationValue)
     EXPECT_EQ(ExifMarkedUpright(none), none);
 }
 
-TEST(ExifResolution, InchesAndCentimetres)
+// Little-endian: XResolution 100/1, YResolution 50/1, unit 3 (centimetres).
+QByteArray CentimetreBlock()
 {
-    double x = 0, y = 0;
-    ASSERT_TRUE(ExifResolution(CameraExif("cameras/Nikon_D70.jpg"), x, y));
-    EXPECT_DOUBLE_EQ(x, 240);
-    EXPECT_DOUBLE_EQ(y, 240);
-    // Little-endian: XResolution 100/1, YResolution 50/1, unit 3 (centimetres).
     QByteArray cm("II*\0\x08\0\0\0\x03\0", 10);
     cm += QByteArray("\x1A\x01\x05\0\x01\0\0\0\x32\0\0\0", 12);
     cm += QByteArray("\x1B\x01\x05\0\x01\0\0\0\x3A\0\0\0", 12);
     cm += QByteArray("\x28\x01\x03\0\x01\0\0\0\x03\0\0\0", 12);
     cm += QByteArray(4, '\0');
     cm += QByteArray("\x64\0\0\0\x01\0\0\0\x32\0\0\0\x01\0\0\0", 16);
+    return cm;
+}
+
+TEST(ExifResolution, InchesAndCentimetres)
+{
+    double x = 0, y = 0;
+    ASSERT_TRUE(ExifResolution(CameraExif("cameras/Nikon_D70.jpg"), x, y));
+    EXPECT_DOUBLE_EQ(x, 240);
+    EXPECT_DOUBLE_EQ(y, 240);
+    const QByteArray cm = CentimetreBlock();
     ASSERT_TRUE(ExifResolution(cm, x, y));
     EXPECT_DOUBLE_EQ(x, 254);
     EXPECT_DOUBLE_EQ(y, 127);
     EXPECT_FALSE(ExifResolution(cm.left(60), x, y)) << "values cut off";
     EXPECT_FALSE(ExifResolution(QByteArray(), x, y));
+}
+
+TEST(ExifWithResolution, RewritesOnlyTheResolution)
+{
+    const QByteArray camera = CameraExif("cameras/Nikon_D70.jpg"); // 240 dpi
+    const QByteArray changed = ExifWithResolution(camera, 300, 299.5);
+    double x = 0, y = 0;
+    ASSERT_TRUE(ExifResolution(changed, x, y));
+    EXPECT_DOUBLE_EQ(x, 300);
+    EXPECT_DOUBLE_EQ(y, 299.5);
+    ASSERT_EQ(changed.size(), camera.size());
+    int differing = 0;
+    for (qsizetype i = 0; i < camera.size(); ++i)
+        differing += camera[i] != changed[i];
+    EXPECT_LE(differing, 16) << "two numerators and denominators";
+
+    // Centimetres become inches.
+    const QByteArray cm = CentimetreBlock();
+    ASSERT_TRUE(ExifResolution(ExifWithResolution(cm, 300, 300), x, y));
+    EXPECT_DOUBLE_EQ(x, 300);
+    EXPECT_DOUBLE_EQ(y, 300);
+
+    // Nothing to rewrite, or nothing to rewrite with.
+    const QByteArray none("II*\0\x08\0\0\0\0\0\0\0\0\0", 14);
+    EXPECT_EQ(ExifWithResolution(none, 300, 300), none);
+    EXPECT_EQ(ExifWithResolution(camera, 0, 300), camera);
 }
 
 // ---- ExifForSavedImage --------------------------------------------------------------------------

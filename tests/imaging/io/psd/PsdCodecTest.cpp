@@ -262,7 +262,7 @@ TEST_P(PsdWrite, ImageMagickReadsWhatWeWrite)
 INSTANTIATE_TEST_SUITE_P(Formats, PsdWrite,
                          testing::Values(WriteCase{"Grey", QImage::Format_Grayscale8, false},
                                          WriteCase{"Mono", QImage::Format_Mono, false},
-                                         WriteCase{"Indexed", QImage::Format_Indexed8, false},
+                                         WriteCase{"Indexed", QImage::Format_Indexed8, true}, // a palette with alpha
                                          WriteCase{"Rgb", QImage::Format_RGB32, false},
                                          WriteCase{"Rgba", QImage::Format_ARGB32, true}),
                          [](const testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
@@ -279,7 +279,7 @@ TEST(PsdWrite, GreyStaysGreyAndRgbStaysRgb)
         const int channels = (quint8(bytes[12]) << 8) | quint8(bytes[13]);
         const int mode = (quint8(bytes[24]) << 8) | quint8(bytes[25]);
         EXPECT_EQ(mode, format == QImage::Format_Grayscale8 ? 1 : 3);
-        EXPECT_EQ(channels, format == QImage::Format_Grayscale8 ? 1 : format == QImage::Format_ARGB32 ? 4 : 3);
+        EXPECT_EQ(channels, format == QImage::Format_Grayscale8 ? 1 : image.Bitmap.hasAlphaChannel() ? 4 : 3);
     }
 }
 
