@@ -65,8 +65,9 @@ DESCRIPTION
   Naming (default: the original name)
     --name original|text:TEXT   base name of the outputs
     --suffix SUFFIX         none, counter, date, year, month, day, time, hour, minute or second
-    --on-conflict ANSWER    when a name is taken: rename (default: NAME_001...), overwrite,
-                            skip or cancel
+    --on-conflict ANSWER    when a name is taken by a file that was there before: rename
+                            (default: NAME_001...), overwrite, skip or cancel; two outputs
+                            of the job that want one name are always renamed
     --size-guard continue|cancel   what to do with an output over 9999 pixels a side
 
   Rotation and colour

@@ -6,43 +6,16 @@
 #include "imaging/pipeline/TQxBorderManager.h"
 #include "imaging/resize/TQxResizeManager.h"
 #include "util/FileSystem.h"
-#include "util/NativePath.h"
+#include "util/FolderScan.h"
 #include "util/UnitUtility.h"
 
 #include <QDir>
-
-#include <dirent.h>
 
 #include <cstdio>
 
 namespace {
 
 const QString kProgramName = QStringLiteral("Velmoz Image Resizer");
-
-void scanFolder(const QString &folder, bool recursive, QStringList &out)
-{
-    QStringList files, folders;
-    if (DIR *dir = ::opendir(ToNativePath(folder).constData())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            const QString name = FromNativePath(QByteArray(entry->d_name));
-            if (name == u"." || name == u"..")
-                continue;
-            const QString path = AddTrailingSeparator(folder) + name;
-            if (DirectoryExists(path))
-                folders << path;
-            else if (IsSupportedImageFile(name) && RegularFileExists(path))
-                files << path;
-        }
-        ::closedir(dir);
-    }
-    files.sort();
-    out << files;
-    if (recursive) {
-        folders.sort();
-        for (const QString &sub : folders)
-            scanFolder(sub, true, out);
-    }
-}
 
 void *formatRecord(BatchOptions &o)
 {
@@ -54,7 +27,7 @@ void *formatRecord(BatchOptions &o)
     case ifTga: return &o.tga;
     case ifTiff: return &o.tiff;
     case ifGif: return &o.gif;
-    case ifPsd: return nullptr;
+    case ifPsd: return &o.psd;
     case ifPcx: return &o.pcx;
     case ifIco: return &o.ico;
     }
@@ -84,15 +57,16 @@ private:
 
 } // namespace
 
-QStringList CollectSources(const QStringList &sources, bool recursive)
+QStringList CollectSources(const QStringList &sources, bool recursive, const std::function<bool()> &cancelled)
 {
+    // One scan for all sources: a folder given twice, or inside another one, is listed once.
+    FolderScan scan(IsSupportedImageFile, cancelled);
     QStringList files;
     for (const QString &source : sources) {
-        if (DirectoryExists(source))
-            scanFolder(RemoveTrailingSeparators(source).isEmpty() ? source : RemoveTrailingSeparators(source),
-                       recursive, files);
-        else
+        if (!DirectoryExists(source))
             files << source; // a missing one is reported by the job
+        else if (!scan.scan(source, recursive, files))
+            break;
     }
     return files;
 }
@@ -127,7 +101,9 @@ int RunBatch(const BatchOptions &given, BatchPrompts &prompts)
     info.ProgramName = kProgramName;
     info.DesFolder = o.outputFolder;
     info.Format = o.format;
-    info.SrcFiles = CollectSources(o.sources, o.recursive);
+    info.SrcFiles = CollectSources(o.sources, o.recursive, [&prompts] { return prompts.isCancel(); });
+    if (prompts.cancelled())
+        return beCancelled;
     info.ImageCount = int(info.SrcFiles.size());
     info.PFormatInfo = formatRecord(o);
     info.PSizeInfo = &resize;

@@ -41,7 +41,8 @@ MessageButton BatchPrompts::showMessage(const QString &text, const QString &, Me
     if (bar_)
         std::fputc('\n', stderr);
     printLine(text);
-    if (icon == MessageIcon::Error)
+    // An error message counts as a failure; a question is answered below and the job goes on.
+    if (icon == MessageIcon::Error && buttons == MessageButton::OK)
         ++failures_;
     // The one question whose answer is a choice of the options: the size guard.
     if (text.startsWith(QStringLiteral("Some output image(s) size exceeded")) && cancelOnLargeOutput_) {
@@ -56,13 +57,16 @@ MessageButton BatchPrompts::showMessage(const QString &text, const QString &, Me
     return MessageButton::None;
 }
 
-ConflictChoice BatchPrompts::askNameConflict(const QString &tip, const QString &fileName, bool)
+ConflictChoice BatchPrompts::askNameConflict(NameConflict kind, const QString &tip, const QString &fileName, bool)
 {
     if (!quiet_)
         printLine(tip + QStringLiteral(": ") + fileName);
+    // Never "apply to all": the answer differs by the kind of clash, so each one is asked.
+    if (kind == NameConflict::InJobList)
+        return ConflictChoice{caRename, false};
     if (onConflict_ == caCancel)
         cancelled_ = true;
-    return ConflictChoice{onConflict_, true};
+    return ConflictChoice{onConflict_, false};
 }
 
 void BatchPrompts::showProgress(int count, const QString &)

@@ -13,7 +13,10 @@ public:
 
     MessageButton showMessage(const QString &text, const QString &caption, MessageIcon icon,
                               MessageButtons buttons) override;
-    ConflictChoice askNameConflict(const QString &tip, const QString &fileName, bool showApplyToAll) override;
+    // --on-conflict settles clashes with files that were there before the job; two outputs of the
+    // job that want one name are always told apart by renaming, so the job never loses one.
+    ConflictChoice askNameConflict(NameConflict kind, const QString &tip, const QString &fileName,
+                                   bool showApplyToAll) override;
     void showProgress(int count, const QString &title) override;
     void stepProgress(int increment) override;
     bool isCancel() override;

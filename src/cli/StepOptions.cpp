@@ -1,5 +1,6 @@
 #include "cli/StepOptions.h"
 
+#include "imaging/io/ImageIO.h"
 #include "imaging/watermark/TQxTextLayer.h"
 
 #include "util/FileSystem.h"
@@ -9,6 +10,15 @@
 #include <initializer_list>
 
 namespace {
+
+// The watermark picture is read once before the job, so that a file that is no picture stops the
+// command instead of leaving every output without its watermark.
+bool isReadablePicture(const QString &path)
+{
+    WorkImage picture;
+    IOContext context;
+    return LoadImageFile(path, ReadOptions{}, picture, context).ok() && !picture.Bitmap.isNull();
+}
 
 // Ranges of the step options; --help states the same.
 constexpr int kMaxTileGap = 1000;     // per cent of the tile
@@ -342,6 +352,8 @@ std::optional<StepOptions> StepOptionParser::finish(QString &error) const
         return usage(QStringLiteral("option --border takes per cents from 0 to %1 with --border-percent").arg(kMaxBorderPercent));
     if (given("--wm-image") && !RegularFileExists(image_.ImageFileName))
         return usage(QStringLiteral("option --wm-image: no such file \"%1\"").arg(image_.ImageFileName));
+    if (given("--wm-image") && !isReadablePicture(image_.ImageFileName))
+        return usage(QStringLiteral("option --wm-image: \"%1\" is not a picture that can be read").arg(image_.ImageFileName));
 
     StepOptions steps;
     if (given("--rotate"))

@@ -51,13 +51,6 @@ const SuffixSpec *suffixSpec(qint32 sufNameIdx, qint32 preNameIdx)
     return &kSuffixes[sufNameIdx - 1];
 }
 
-ConflictChoice ask(UserPrompts &prompts, const QString &tip, const QString &fileName, ConflictChoice &remembered)
-{
-    if (!remembered.applyToAll)
-        remembered = prompts.askNameConflict(tip, fileName, true);
-    return remembered;
-}
-
 } // namespace
 
 QString SuffixPart(qint32 sufNameIdx, qint32 preNameIdx, int counter, const QDateTime &now)
@@ -68,6 +61,11 @@ QString SuffixPart(qint32 sufNameIdx, qint32 preNameIdx, int counter, const QDat
     if (!spec->format)
         return QStringLiteral("%1").arg(counter, 3, 10, QChar(u'0'));
     return now.toString(QLatin1String(spec->format));
+}
+
+QString FitFileName(const QString &name, const QString &ext)
+{
+    return cutToBytes(name, kNameRoom - int(ext.toUtf8().size()));
 }
 
 QString ResolveNameConflict(bool ListClash, TConflictAnswer Answer, const QString &Folder, const QString &Ext,
@@ -97,6 +95,55 @@ QString ResolveNameConflict(bool ListClash, TConflictAnswer Answer, const QStrin
     return QString();
 }
 
+OutputNameSettler::OutputNameSettler(const QStringList &sources, UserPrompts &prompts, const QString &caption)
+    : prompts_(prompts), caption_(caption)
+{
+    for (int i = 0; i < sources.size(); ++i)
+        if (const std::optional<FileIdentity> id = IdentityOf(sources[i]))
+            lastSourceIndex_[{id->device, id->inode}] = i;
+}
+
+ConflictChoice OutputNameSettler::ask(NameConflict kind, const QString &tip, const QString &fileName)
+{
+    if (!remembered_.applyToAll)
+        remembered_ = prompts_.askNameConflict(kind, tip, fileName, true);
+    return remembered_;
+}
+
+bool OutputNameSettler::isUnreadSource(const QString &path, int sourceIndex) const
+{
+    const std::optional<FileIdentity> id = IdentityOf(path);
+    if (!id)
+        return false;
+    const auto found = lastSourceIndex_.find({id->device, id->inode});
+    return found != lastSourceIndex_.end() && found->second > sourceIndex;
+}
+
+QString OutputNameSettler::settle(const QString &Folder, QString &Name, const QString &Ext, const QStringList &taken,
+                                  int sourceIndex)
+{
+    const QString folder = AddTrailingSeparator(Folder);
+    QString out = folder + Name + Ext;
+    if (IsStringInList(out, taken)) {
+        const ConflictChoice choice =
+            ask(NameConflict::InJobList, QStringLiteral("File already exists in conversion list"), out);
+        if (choice.answer == caCancel)
+            return QString();
+        out = ResolveNameConflict(true, choice.answer, folder, Ext, taken, Name, prompts_, caption_);
+    }
+    if (out != kSkip && PathEntryExists(out)) {
+        const ConflictChoice choice = ask(NameConflict::FileExists, QStringLiteral("The file already exists"), out);
+        if (choice.answer == caCancel)
+            return QString();
+        out = ResolveNameConflict(false, choice.answer, folder, Ext, taken, Name, prompts_, caption_);
+    }
+    if (out != kSkip && !out.isEmpty() && isUnreadSource(out, sourceIndex)) {
+        Name = GetUniqueFileName(folder, Ext, Name, 1, taken);
+        out = folder + Name + Ext;
+    }
+    return out;
+}
+
 bool RefuseNameWithSeparator(const QString &name, UserPrompts &Prompts, const QString &Caption)
 {
     if (!name.contains(u'/'))
@@ -112,7 +159,7 @@ QStringList BuildOutputNames(const QStringList &SrcFiles, const TConvertInfo &In
     QStringList names;
     const QString ext = u'.' + GetFormatExt(Info.Format).toLower();
     const QString folder = AddTrailingSeparator(Info.DesFolder);
-    ConflictChoice choice; // reused without asking once "Apply to all" was ticked
+    OutputNameSettler settler(SrcFiles, Prompts, Caption);
     QString name;
     for (int i = 0; i < SrcFiles.size(); ++i) {
         if (Info.PreNameIdx == kPrefixOriginalName)
@@ -127,21 +174,11 @@ QStringList BuildOutputNames(const QStringList &SrcFiles, const TConvertInfo &In
         }
         if (RefuseNameWithSeparator(name, Prompts, Caption))
             return names;
-        name = cutToBytes(name, kNameRoom - int(ext.toUtf8().size()));
+        name = FitFileName(name, ext);
 
-        QString out = folder + name + ext;
-        if (IsStringInList(out, names)) {
-            choice = ask(Prompts, QStringLiteral("File already exists in conversion list"), out, choice);
-            if (choice.answer == caCancel)
-                return {};
-            out = ResolveNameConflict(true, choice.answer, folder, ext, names, name, Prompts, Caption);
-        }
-        if (out != kSkip && PathEntryExists(out)) {
-            choice = ask(Prompts, QStringLiteral("The file already exists"), out, choice);
-            if (choice.answer == caCancel)
-                return {};
-            out = ResolveNameConflict(false, choice.answer, folder, ext, names, name, Prompts, Caption);
-        }
+        const QString out = settler.settle(folder, name, ext, names, i);
+        if (out.isEmpty())
+            return {};
         names.append(out);
     }
     return names;

@@ -6,10 +6,14 @@
 #include "engine/UserPrompts.h"
 #include "records/ConvertRecords.h"
 
+#include "util/FileSystem.h"
+
 #include <QDateTime>
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <utility>
 
 // The local clock, read anew for every source; tests give a fixed one.
 using LocalClock = std::function<QDateTime()>;
@@ -22,9 +26,38 @@ inline constexpr qint32 kPrefixText = 1;
 // "001"…, or the date and time parts; empty for none.
 QString SuffixPart(qint32 sufNameIdx, qint32 preNameIdx, int counter, const QDateTime &now);
 
+// The name cut, never inside a character, so that name + ext with a "_NNN" a clash may add still
+// fits the 255 bytes a file name may hold.
+QString FitFileName(const QString &name, const QString &ext);
+
 // A name the user typed that would reach outside the destination folder: tells the user and
 // returns true.
 bool RefuseNameWithSeparator(const QString &name, UserPrompts &Prompts, const QString &Caption);
+
+// Settles the clashes of one job's output names, asking the user as the job goes: with another
+// output of the job, with a file on disk, and with a source the job has still to read. Such a
+// source is never overwritten before it is read: its clash is settled by renaming, and the later
+// source keeps the plain name.
+class OutputNameSettler {
+public:
+    OutputNameSettler(const QStringList &sources, UserPrompts &prompts, const QString &caption);
+
+    // Settles Folder + Name + Ext for the output of source `sourceIndex`, given the names the job
+    // has handed out (`taken`). Returns the path or "skip", and the empty text when the user
+    // cancelled. Name becomes the name chosen.
+    QString settle(const QString &Folder, QString &Name, const QString &Ext, const QStringList &taken,
+                   int sourceIndex);
+
+private:
+    ConflictChoice ask(NameConflict kind, const QString &tip, const QString &fileName);
+    // True when the file at path is a source after `sourceIndex`, not read yet when that one is written.
+    bool isUnreadSource(const QString &path, int sourceIndex) const;
+
+    UserPrompts &prompts_;
+    QString caption_;
+    ConflictChoice remembered_; // reused without asking once "Apply to all" was ticked
+    std::map<std::pair<dev_t, ino_t>, int> lastSourceIndex_;
+};
 
 // One output name per source, in order; shorter when naming stopped at an unusable name, empty
 // when the user cancelled. Entries are full paths or "skip".

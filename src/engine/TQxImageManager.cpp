@@ -131,6 +131,11 @@ bool TQxImageManager::save(const QString &path, const QString &reportedName)
     return result.ok();
 }
 
+bool TQxImageManager::cancelRequested()
+{
+    return conversionShown_ && prompts_.isCancel();
+}
+
 bool TQxImageManager::stepAfterSource(const TConvertInfo &Info)
 {
     if (Info.ConvertMode == cmNormalMode) {
@@ -197,11 +202,15 @@ int TQxImageManager::framesOf(const QString &source, bool &multiFrame)
     return frames;
 }
 
-TQxImageManager::Outcome TQxImageManager::convertFrames(const TConvertInfo &Info, int i, int frames)
+TQxImageManager::Outcome TQxImageManager::convertFrames(const TConvertInfo &Info, int i, int frames,
+                                                         FrameNaming &naming)
 {
     const QString &destination = Info.DesFiles[i];
     bool anyWritten = false;
     for (int k = 0; k < frames; ++k) {
+        // A source of thousands of frames must not hold Cancel back until its end.
+        if (cancelRequested())
+            return Outcome::EndJob;
         ReadOptions options = sourceReadOptions(Info, kAllSteps);
         options.ImageIndex = k;
         if (!loadSource(Info, i, SourceLayout::Frames, options))
@@ -209,13 +218,30 @@ TQxImageManager::Outcome TQxImageManager::convertFrames(const TConvertInfo &Info
         if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption))
             return Outcome::EndJob;
         pipeline_.ProcessImage(kAllSteps, i, Info);
-        // Frames after the first go beside it as name(k).ext, as does every frame when the
-        // destination existed before.
-        const QString path = PathEntryExists(destination) ? frameName(destination, k) : destination;
+        const QString path = frameOutputName(Info, i, k, naming);
+        if (path.isEmpty())
+            return Outcome::EndJob; // the user cancelled the name-conflict dialog
+        if (path == kSkipEntry)
+            continue;
+        naming.written << path;
         anyWritten = save(path, destination) || anyWritten;
     }
     // A source counts once, and only when at least one of its frames was written.
     return anyWritten ? Outcome::Counted : Outcome::PassedOver;
+}
+
+QString TQxImageManager::frameOutputName(const TConvertInfo &Info, int i, int k, FrameNaming &naming)
+{
+    // Frames after the first go beside it as name(k).ext, as does every frame when the
+    // destination existed before.
+    const QString &destination = Info.DesFiles[i];
+    if (!PathEntryExists(destination))
+        return destination; // settled when the job's names were made
+    const QString numbered = frameName(destination, k);
+    QString name = ExtractFileTitle(numbered);
+    const QString folder = numbered.left(numbered.lastIndexOf(u'/'));
+    const QString ext = numbered.mid(folder.size() + 1 + name.size());
+    return naming.settler.settle(folder, name, ext, Info.DesFiles + naming.written, i);
 }
 
 TQxImageManager::Outcome TQxImageManager::convertWhole(const TConvertInfo &Info, int i)
@@ -242,10 +268,14 @@ void TQxImageManager::RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &R
     PrepareWatermarkLayers(Info.PWMInfo);
 
     bool skipAllMissing = false;
+    FrameNaming naming{OutputNameSettler(Info.SrcFiles, prompts_, Caption), {}};
     const int count = int(qMin(Info.DesFiles.size(), Info.SrcFiles.size()));
     for (int i = 0; i < count; ++i) {
         if (Info.DesFiles[i] == kSkipEntry)
             continue;
+        // A load aborted by Cancel passes its source over without a step; the job ends here.
+        if (cancelRequested())
+            break;
         const QString &source = Info.SrcFiles[i];
         const SourceState state = checkSource(source, skipAllMissing);
         if (state == SourceState::EndJob)
@@ -256,7 +286,7 @@ void TQxImageManager::RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &R
 
         bool multiFrame = false;
         const int frames = framesOf(source, multiFrame);
-        const Outcome outcome = multiFrame ? convertFrames(Info, i, frames) : convertWhole(Info, i);
+        const Outcome outcome = multiFrame ? convertFrames(Info, i, frames, naming) : convertWhole(Info, i);
         if (outcome == Outcome::EndJob)
             break;
         if (outcome != Outcome::Counted)
@@ -284,7 +314,7 @@ void TQxImageManager::RunSingleDocument(const TConvertInfo &Info, TConvertReturn
     if (RefuseNameWithSeparator(Info.EdtName, prompts_, Caption))
         return;
     if (Info.Format == ifPdf || Info.Format == ifTiff || Info.Format == ifGif)
-        RunDocument(Info, Result);
+        RunDocument(Info, FitFileName(Info.EdtName, u'.' + GetFormatExt(Info.Format)), Result);
 }
 
 void TQxImageManager::FitFrameCanvas(const TResizeInfo *PSizeInfo)
@@ -295,19 +325,22 @@ void TQxImageManager::FitFrameCanvas(const TResizeInfo *PSizeInfo)
                                 VerticalAlign::Center, 255, qRgb(255, 255, 255));
 }
 
-void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &Result)
+void TQxImageManager::RunDocument(const TConvertInfo &Info, const QString &Name, TConvertReturnInfo &Result)
 {
     const QString ext = u'.' + GetFormatExt(Info.Format);
-    QString document = AddTrailingSeparator(Info.DesFolder) + Info.EdtName + ext;
+    QString document = AddTrailingSeparator(Info.DesFolder) + Name + ext;
     if (PathEntryExists(document)) {
-        const ConflictChoice choice = prompts_.askNameConflict(QStringLiteral("The file already exists"), document, false);
+        const ConflictChoice choice = prompts_.askNameConflict(
+            NameConflict::FileExists, QStringLiteral("The file already exists"), document, false);
         if (choice.answer != caRename && choice.answer != caOverwrite)
             return;
-        QString name = Info.EdtName;
+        QString name = Name;
         document = ResolveNameConflict(false, choice.answer, Info.DesFolder, ext, {}, name, prompts_, Caption);
     }
     if (document.isEmpty() || document == kSkipEntry)
         return;
+    // The old file stays until the new document has run through every source.
+    const bool replacing = PathEntryExists(document);
     Result.Total = 1;
     if (Info.ConvertMode == cmNormalMode) {
         prompts_.showProgress(int(Info.SrcFiles.size()), kConverting);
@@ -317,8 +350,8 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &
 
     PrepareWatermarkLayers(Info.PWMInfo);
 
-    // An existing document is replaced only when the new one is complete: the old one is not
-    // deleted first, so a failed job leaves it as it was.
+    // The document is written beside its name and moved into place when finished, so a job that
+    // fails never destroys the file it was to replace.
     std::unique_ptr<DocumentFile> file;
     // The document-wide parameters (paper, information entries, delays) come from the record.
     WorkImage recordOnly;
@@ -327,19 +360,24 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &
         const IOResult created = DocumentFile::create(document, recordOnly.Params, file);
         if (created.status == IOStatus::CannotCreate)
             showError(QStringLiteral("Can not create file:") + document);
+        else if (!created.ok())
+            prompts_.reportFailure(document, created.message);
         return created.ok();
     };
     const bool pdf = Info.Format == ifPdf;
-    bool goOn = !pdf || create();
-    bool completed = goOn; // reached the end of the sources, or left by Cancel
+    DocumentStop stop = !pdf || create() ? DocumentStop::None : DocumentStop::Ended;
     bool skipAllMissing = false;
     const quint8 flags = pdf ? kDocumentSteps : kAllSteps;
 
-    for (int i = 0; goOn && i < Info.SrcFiles.size(); ++i) {
+    for (int i = 0; stop == DocumentStop::None && i < Info.SrcFiles.size(); ++i) {
         const QString &source = Info.SrcFiles[i];
+        if (cancelRequested()) {
+            stop = DocumentStop::Cancelled;
+            break;
+        }
         const SourceState state = checkSource(source, skipAllMissing);
         if (state == SourceState::EndJob) {
-            completed = goOn = false;
+            stop = DocumentStop::Ended;
             break;
         }
         if (state == SourceState::PassOver)
@@ -348,13 +386,17 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &
         bool multiFrame = false;
         const int frames = framesOf(source, multiFrame);
         bool written = false;
-        for (int k = 0; k < frames && goOn; ++k) {
+        for (int k = 0; k < frames && stop == DocumentStop::None; ++k) {
+            if (cancelRequested()) {
+                stop = DocumentStop::Cancelled;
+                break;
+            }
             ReadOptions options = sourceReadOptions(Info, flags);
             options.ImageIndex = k;
             if (!loadSource(Info, i, multiFrame ? SourceLayout::Frames : SourceLayout::Picture, options))
                 continue;
             if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption)) {
-                completed = goOn = false;
+                stop = DocumentStop::Ended;
                 break;
             }
             pipeline_.ProcessImage(flags, i, Info);
@@ -371,34 +413,59 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, TConvertReturnInfo &
                 // abandoned: a failed job never replaces the document it was to replace.
                 prompts_.reportFailure(document, added.message);
                 file.reset();
-                completed = goOn = false;
+                stop = DocumentStop::Ended;
                 break;
             }
             written = true;
         }
-        if (!goOn)
+        if (stop != DocumentStop::None)
             break;
         if (written || multiFrame) {
-            if (!stepAfterSource(Info))
+            if (!stepAfterSource(Info)) {
+                stop = DocumentStop::Cancelled;
                 break;
+            }
             prompts_.processEvents();
         }
     }
     prefetch_.cancel();
-    if (completed)
-        Result.Converted = 1;
-    if (file) {
-        io_.reset();
-        saving_ = true;
-        const IOResult finished = file->finish(io_);
-        saving_ = false;
-        if (!finished.ok())
-            Result.Converted = 0;
-    }
+    // A document without a page is not written: there is nothing to show for it.
+    if (file && file->pageCount() > 0)
+        Result.Converted = finishDocument(*file, document, replacing && stop != DocumentStop::None) &&
+                           stop != DocumentStop::Ended;
+    file.reset();
     if (conversionShown_) {
         if (prompts_.isCancel())
             Result.Total = 0;
         prompts_.closeProgress();
         conversionShown_ = false;
     }
+}
+
+bool TQxImageManager::finishDocument(DocumentFile &file, const QString &document, bool keepOldFile)
+{
+    // A document left before its end keeps its pages, but never in place of the complete file
+    // it was to replace: it goes to the name Rename would give it.
+    QString target = document;
+    if (keepOldFile) {
+        const qsizetype slash = document.lastIndexOf(u'/');
+        const QString folder = document.left(slash + 1);
+        const QString title = ExtractFileTitle(document);
+        const QString ext = document.mid(slash + 1 + title.size());
+        target = folder + GetUniqueFileName(folder, ext, title, 1, {}) + ext;
+    }
+    io_.reset();
+    saving_ = true;
+    const IOResult finished = file.finish(io_, target);
+    saving_ = false;
+    if (!finished.ok()) {
+        prompts_.reportFailure(target, finished.message);
+        return false;
+    }
+    if (target != document)
+        prompts_.showMessage(QStringLiteral("The document was not completed, so \"%1\" was left as it was. "
+                                            "The pages written so far are in \"%2\".")
+                                 .arg(document, target),
+                             Caption, MessageIcon::Information, MessageButton::OK);
+    return true;
 }

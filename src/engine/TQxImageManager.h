@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/OutputNaming.h"
 #include "engine/SourcePrefetch.h"
 #include "engine/UserPrompts.h"
 #include "imaging/io/ImageCodec.h"
+#include "imaging/io/ImageIO.h"
 #include "imaging/pipeline/ImagePipeline.h"
 #include "imaging/watermark/TQxLayerManager.h"
 #include "records/ConvertRecords.h"
@@ -57,12 +59,27 @@ private:
     enum class SourceLayout { Picture, Frames };
 
     void RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &Result);
+    // How a document job left its sources: through all of them, by Cancel, or ended early (No to a
+    // missing source, the size guard, a page that could not be written).
+    enum class DocumentStop { None, Cancelled, Ended };
+    // The names a per-file job gives the frames of its multi-frame sources.
+    struct FrameNaming {
+        OutputNameSettler settler;
+        QStringList written;
+    };
+
     void RunSingleDocument(const TConvertInfo &Info, TConvertReturnInfo &Result);
-    // One multi-page PDF or TIFF, or one animated GIF, of every frame of every source.
-    void RunDocument(const TConvertInfo &Info, TConvertReturnInfo &Result);
+    // One multi-page PDF or TIFF, or one animated GIF named Name, of every frame of every source.
+    void RunDocument(const TConvertInfo &Info, const QString &Name, TConvertReturnInfo &Result);
+    // Completes the document; with keepOldFile, under a new name beside it, and says so. False
+    // when it could not be completed.
+    bool finishDocument(DocumentFile &file, const QString &document, bool keepOldFile);
     // Puts the frame on the job's frame canvas (TResizeInfo Width x Height) when one is set.
     void FitFrameCanvas(const TResizeInfo *PSizeInfo);
-    Outcome convertFrames(const TConvertInfo &Info, int i, int frames);
+    Outcome convertFrames(const TConvertInfo &Info, int i, int frames, FrameNaming &naming);
+    // The output of frame k of source i: the destination, or a numbered name beside it settled
+    // like every other output name; "skip", or empty when the user cancelled.
+    QString frameOutputName(const TConvertInfo &Info, int i, int k, FrameNaming &naming);
     Outcome convertWhole(const TConvertInfo &Info, int i);
     // Loads image `options.ImageIndex` of the source; false when it was passed over (after the
     // "Can not open file:" message where that applies).
@@ -78,6 +95,8 @@ private:
     // False when the save failed (after the "Can not create file:" message where that applies).
     bool save(const QString &path, const QString &reportedName);
     void showError(const QString &text);
+    // True once the progress dialog's Cancel was pressed.
+    bool cancelRequested();
     // After a source: steps the progress dialog (or the lent bar); false when Cancel was pressed.
     bool stepAfterSource(const TConvertInfo &Info);
     // A source that vanished since the job began: asks once whether to skip all such sources.

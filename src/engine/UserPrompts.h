@@ -16,6 +16,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(MessageButtons)
 // Answers of the name-conflict dialog, with the codes the rest of the program stores.
 enum TConflictAnswer : int { caOverwrite = 1, caCancel = 2, caRename = 4, caSkip = 5 };
 
+// Which clash the name-conflict dialog is asked about: two outputs of the job want one name, or
+// the name is taken by a file on disk.
+enum class NameConflict { InJobList, FileExists };
+
 struct ConflictChoice {
     TConflictAnswer answer = caCancel;
     bool applyToAll = false;
@@ -27,9 +31,10 @@ public:
     // A modal message box; returns the button pressed.
     virtual MessageButton showMessage(const QString &text, const QString &caption, MessageIcon icon,
                                       MessageButtons buttons) = 0;
-    // The name-conflict dialog: the tip ("The file already exists"…), the clashing file name and
-    // whether the "Apply to all" box is shown.
-    virtual ConflictChoice askNameConflict(const QString &tip, const QString &fileName, bool showApplyToAll) = 0;
+    // The name-conflict dialog: the kind of clash with its tip ("The file already exists"…), the
+    // clashing file name and whether the "Apply to all" box is shown.
+    virtual ConflictChoice askNameConflict(NameConflict kind, const QString &tip, const QString &fileName,
+                                           bool showApplyToAll) = 0;
 
     // The progress dialog of a run of `count` steps with its title ("Converting..."), shown
     // without blocking until closeProgress(). Its Cancel button (with the window's confirmation)

@@ -35,7 +35,10 @@ void TQxImageManager::PrepareWatermarkLayers(const TWatermarkInfo *PWMInfo)
             FILyrIdx = FLayerManager.AddLayer(ltImage);
             auto *layer = static_cast<TQxImageLayer *>(FLayerManager.LayerAt(FILyrIdx)->Layer());
             layer->SetThumbSize(kWatermarkThumbSize, kWatermarkThumbSize);
-            layer->UpdateSrcFile(image->ImageFileName); // a picture that cannot be read draws nothing
+            // A picture that cannot be read draws nothing; the user hears of it once per job.
+            if (!layer->UpdateSrcFile(image->ImageFileName))
+                prompts_.reportFailure(image->ImageFileName,
+                                       QStringLiteral("The watermark picture cannot be read; it is left out"));
             layer->FVisible = false;
         }
         if (PWMInfo->TwmInfo) {

@@ -28,6 +28,14 @@ bool RegularFileExists(const QString &path)
     return !path.isEmpty() && ::stat(ToNativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::optional<FileIdentity> IdentityOf(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(ToNativePath(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
 int OpenPath(const QString &path, int flags, mode_t mode)
 {
     const QByteArray native = ToNativePath(path);

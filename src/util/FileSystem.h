@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <sys/types.h>
 
 // Thin wrappers over the POSIX calls the project needs, taking paths as QString through
@@ -14,6 +15,15 @@
 bool PathEntryExists(const QString &path);
 bool DirectoryExists(const QString &path);
 bool RegularFileExists(const QString &path);
+
+// What makes a file the same file under any of its names: its device and inode.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+// The identity of the file a path reaches, symbolic links followed; none when nothing is there.
+std::optional<FileIdentity> IdentityOf(const QString &path);
 
 // open(2) with O_CLOEXEC, retried on EINTR. Returns the descriptor or -1 with errno set.
 int OpenPath(const QString &path, int flags, mode_t mode = 0666);

@@ -1,5 +1,6 @@
 // velmoz-batch itself, run as a user would.
 #include "imaging/io/ImageIO.h"
+#include "support/BatchProgram.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 #include "util/FileSystem.h"
@@ -17,22 +18,10 @@
 
 namespace {
 
-struct BatchResult {
-    int exitCode = -1;
-    QString out, err;
-};
-
 // Runs the program and reads what it wrote.
 class ProgramRun : public ::testing::Test {
 protected:
-    BatchResult run(const QStringList &arguments) const
-    {
-        QProcess process;
-        process.start(QStringLiteral(VELMOZ_BATCH), arguments);
-        EXPECT_TRUE(process.waitForFinished(300000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
+    BatchResult run(const QStringList &arguments) const { return RunBatchProgram(arguments); }
     QSize sizeOf(const QString &path) const
     {
         const IndependentImage image = ReadWithImageMagick(path);

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -16,12 +17,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        QFile logo(logo_);
-        ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
-        logo.write("the file only has to exist");
+        QImage logo(4, 3, QImage::Format_ARGB32);
+        logo.fill(Qt::red);
+        ASSERT_TRUE(logo.save(logo_, "PNG"));
     }
 
-    // The options around an output folder and one source; "LOGO" stands for an existing file.
+    // The options around an output folder and one source; "LOGO" stands for a picture.
     std::optional<BatchOptions> parse(QStringList options, QString *error = nullptr) const
     {
         options.replaceInStrings(QStringLiteral("LOGO"), logo_);

@@ -167,4 +167,47 @@ TEST_F(PerFileJob, ASingleDocumentWithoutANameWritesNothing)
     EXPECT_EQ(prompts_.messages[0].icon, MessageIcon::Warning);
 }
 
+// Frame names beside the destination are settled like every other output name: a user's file or
+// another output of the job that holds the name is never written over unasked.
+TEST_F(PerFileJob, FrameNamesNeverReplaceFilesUnasked)
+{
+    const QString anim = animation("anim.gif", 3);
+    WriteTestFile(out("anim(1).png"), "the user's");
+    prompts_.conflictAnswers = {{caSkip, false}};
+    EXPECT_EQ(engine_.ConvertImages(job({anim}, {out("anim.png")})).Converted, 1);
+    EXPECT_EQ(ReadTestFile(out("anim(1).png")), QByteArray("the user's"));
+    EXPECT_EQ(FolderEntries(out(QString())), (QStringList{"anim(1).png", "anim(2).png", "anim.png"}));
+    ASSERT_EQ(prompts_.conflicts.size(), 1);
+    EXPECT_EQ(prompts_.conflicts[0].kind, NameConflict::FileExists);
+    EXPECT_EQ(prompts_.conflicts[0].fileName, out("anim(1).png"));
+
+    // Another source of the same job is to be written as anim(1).png: the frame is renamed.
+    QTemporaryDir second;
+    const QString other = picture("anim(1).png");
+    const QString folder = second.path() + u'/';
+    prompts_.conflicts.clear();
+    prompts_.conflictAnswers = {{caRename, false}};
+    EXPECT_EQ(engine_.ConvertImages(job({other, anim}, {folder + "anim(1).png", folder + "anim.png"})).Converted, 2);
+    EXPECT_EQ(FolderEntries(second.path()), (QStringList{"anim(1).png", "anim(1)_001.png", "anim(2).png", "anim.png"}));
+    ASSERT_EQ(prompts_.conflicts.size(), 1);
+    EXPECT_EQ(prompts_.conflicts[0].kind, NameConflict::InJobList);
+    WorkImage first;
+    ASSERT_TRUE(LoadForTest(folder + "anim(1).png", first).ok());
+    EXPECT_EQ(first.Bitmap.size(), QSize(40, 30)) << "the other source's output stays";
+}
+
+// Cancel pressed while a source of many frames is read ends the job at once, not after every
+// remaining frame was tried.
+TEST_F(PerFileJob, CancelStopsAManyFrameSourceAtOnce)
+{
+    const QString anim = animation("long.gif", 300);
+    prompts_.cancelAtEvent = 12;
+    const TConvertReturnInfo result = engine_.ConvertImages(job({anim}, {out("long.png")}));
+    EXPECT_EQ(result.Converted, 0);
+    // One frame's load and save let the interface breathe a few dozen times at most; the 300
+    // frames would take thousands.
+    EXPECT_LT(prompts_.events, 100) << "the engine went on reading frames after Cancel";
+    EXPECT_LT(FolderEntries(out(QString())).size(), 20);
+}
+
 } // namespace

@@ -112,11 +112,14 @@ TEST_F(WatermarkApplication, TilesWithoutGapCoverThePictureAreaEdgeToEdge)
             ASSERT_EQ(out.pixel(x, y), kRed) << x << "," << y;
 }
 
+// A watermark picture that cannot be read draws nothing, and the job says so once.
 TEST_F(WatermarkApplication, UnreadableWatermarkPictureDrawsNothing)
 {
     image_.ImageFileName = path(QStringLiteral("missing.png"));
     watermark_.IwmInfo = &image_;
     EXPECT_TRUE(changedArea(drawOn(QSize(64, 48), {0, 0}), kWhite).isEmpty());
+    ASSERT_EQ(prompts_.failures.size(), 1);
+    EXPECT_TRUE(prompts_.failures[0].startsWith(image_.ImageFileName));
 }
 
 TEST_F(WatermarkApplication, TextWatermarkDrawsInsideItsBoxOnly)

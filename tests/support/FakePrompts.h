@@ -18,6 +18,7 @@ public:
         MessageButtons buttons;
     };
     struct Conflict {
+        NameConflict kind;
         QString tip;
         QString fileName;
         bool showApplyToAll;
@@ -51,9 +52,10 @@ public:
         return messageAnswers.isEmpty() ? MessageButton::OK : messageAnswers.takeFirst();
     }
 
-    ConflictChoice askNameConflict(const QString &tip, const QString &fileName, bool showApplyToAll) override
+    ConflictChoice askNameConflict(NameConflict kind, const QString &tip, const QString &fileName,
+                                   bool showApplyToAll) override
     {
-        conflicts.append({tip, fileName, showApplyToAll});
+        conflicts.append({kind, tip, fileName, showApplyToAll});
         return conflictAnswers.isEmpty() ? ConflictChoice{} : conflictAnswers.takeFirst();
     }
 

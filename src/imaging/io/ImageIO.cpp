@@ -153,11 +153,13 @@ IOResult DocumentFile::addPage(const WorkImage &image, IOContext &context)
     return result;
 }
 
-IOResult DocumentFile::finish(IOContext &context)
+IOResult DocumentFile::finish(IOContext &context, const QString &path)
 {
     IOResult result = parts_->writer->finish(context);
     if (!result.ok())
         return result;
+    if (!path.isEmpty())
+        parts_->file.setTargetPath(path);
     if (!parts_->file.commit())
         return writeFailed(parts_->file);
     return result;

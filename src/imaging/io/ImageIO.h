@@ -34,8 +34,9 @@ public:
     static IOResult create(const QString &path, const IOParams &params, std::unique_ptr<DocumentFile> &document);
     IOResult addPage(const WorkImage &image, IOContext &context);
     int pageCount() const { return pages_; }
-    // Completes the file with the pages added so far and moves it into place.
-    IOResult finish(IOContext &context);
+    // Completes the file with the pages added so far and moves it into place: the path it was
+    // created for, or `path` when one is given.
+    IOResult finish(IOContext &context, const QString &path = QString());
 
 private:
     DocumentFile();

@@ -15,8 +15,8 @@ IOResult checkWritable(const WorkImage &image)
     return IOResult::success();
 }
 
-// An animated GIF: the logical screen takes the first frame's size; later frames sit at its top
-// left, cropped to it when larger; viewers loop the animation forever.
+// An animated GIF: every frame keeps its own size at the top left of a logical screen that covers
+// the largest of them; viewers loop the animation forever.
 class GifDocumentWriter final : public DocumentWriter {
 public:
     explicit GifDocumentWriter(ByteSink &sink) : encoder_(sink) {}

@@ -48,7 +48,8 @@ IOResult GifEncoder::start(QSize screen, bool loopForever)
         const char *text = GifErrorString(error);
         return IOResult::failed(QStringLiteral("Cannot start the GIF: %1").arg(QLatin1String(text ? text : "unknown error")));
     }
-    screen_ = screen;
+    screen_ = neededScreen_ = screen;
+    fileStart_ = sink_.position() + pending_.size();
     EGifSetGifVersion(gif_, true);
     if (EGifPutScreenDesc(gif_, screen.width(), screen.height(), 8, 0, nullptr) == GIF_ERROR)
         return giflibFailure("screen descriptor");
@@ -67,10 +68,12 @@ IOResult GifEncoder::addFrame(const GifIndexedImage &image, const GifWriteParams
 {
     if (!gif_)
         return IOResult::failed(QStringLiteral("The GIF file was not started"));
-    const int width = std::min(image.Indexes.width(), screen_.width());
-    const int height = std::min(image.Indexes.height(), screen_.height());
+    const int width = image.Indexes.width();
+    const int height = image.Indexes.height();
     if (width <= 0 || height <= 0)
         return IOResult::failed(QStringLiteral("There is no picture to save"));
+    if (width > 65535 || height > 65535)
+        return IOResult::failed(QStringLiteral("A GIF cannot be %1 x %2 pixels").arg(width).arg(height));
 
     std::vector<GifColorType> colors;
     for (const QRgb color : image.Colors)
@@ -123,7 +126,25 @@ IOResult GifEncoder::addFrame(const GifIndexedImage &image, const GifWriteParams
         pending_.truncate(frameStart);
         return IOResult::aborted();
     }
+    neededScreen_ = neededScreen_.expandedTo(QSize(width, height));
     return flush();
+}
+
+// giflib writes the screen descriptor before the first frame; the width and height are the
+// little-endian 16-bit values right after the 6-byte signature.
+IOResult GifEncoder::patchScreenSize()
+{
+    if (neededScreen_ == screen_)
+        return IOResult::success();
+    const unsigned char size[4] = {static_cast<unsigned char>(neededScreen_.width() & 0xFF),
+                                   static_cast<unsigned char>(neededScreen_.width() >> 8),
+                                   static_cast<unsigned char>(neededScreen_.height() & 0xFF),
+                                   static_cast<unsigned char>(neededScreen_.height() >> 8)};
+    const qint64 end = sink_.position();
+    if (!sink_.seek(fileStart_ + 6) || !sink_.write(size, sizeof size) || !sink_.seek(end))
+        return IOResult::failed(QStringLiteral("Cannot write the GIF's screen size"));
+    screen_ = neededScreen_;
+    return IOResult::success();
 }
 
 IOResult GifEncoder::finish()
@@ -137,7 +158,9 @@ IOResult GifEncoder::finish()
         pending_.clear();
         return IOResult::failed(QStringLiteral("Cannot complete the GIF file"));
     }
-    return flush();
+    if (IOResult flushed = flush(); !flushed.ok())
+        return flushed;
+    return patchScreenSize();
 }
 
 void GifEncoder::discard()
