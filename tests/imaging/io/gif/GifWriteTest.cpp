@@ -190,7 +190,7 @@ TEST(GifWrite, WriteParametersReachTheFile)
     }
 }
 
-// Three frames: the first sets the screen, the second is larger and cropped to it, the third is
+// Three frames: the second is larger than the first and grows the screen, whole; the third is
 // smaller and leaves the rest of the screen as the disposal of the second left it.
 TEST(GifWrite, AnimatedDocumentHoldsEveryFrameWithItsOwnParameters)
 {
@@ -227,15 +227,19 @@ TEST(GifWrite, AnimatedDocumentHoldsEveryFrameWithItsOwnParameters)
         EXPECT_EQ(magick[k].interlaceType() != Magick::NoInterlace, frames[k].params.Interlaced);
     }
 
-    // Frame 0 fills the screen; frame 1 is frame 1 cropped; frame 2 stands on the cleared screen.
-    const QRect screen(0, 0, 30, 20);
-    QImage expected1 = opaque(frames[1].picture).copy(screen);
-    QImage expected2(screen.size(), QImage::Format_ARGB32);
-    expected2.fill(Qt::transparent);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 10; ++x)
-            expected2.setPixel(x, y, frames[2].picture.pixel(x, y));
-    const QImage expected[] = {opaque(frames[0].picture), expected1, expected2};
+    // The screen covers the largest frame. Frame 0 leaves the rest of it clear; frame 1 fills
+    // it; frame 2 stands on the screen frame 1's disposal cleared.
+    const QSize screen(40, 25);
+    const auto onClearScreen = [&](const QImage &frame) {
+        QImage shown(screen, QImage::Format_ARGB32);
+        shown.fill(Qt::transparent);
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                shown.setPixel(x, y, frame.pixel(x, y));
+        return shown;
+    };
+    const QImage expected[] = {onClearScreen(opaque(frames[0].picture)), opaque(frames[1].picture),
+                               onClearScreen(frames[2].picture)};
     for (int k = 0; k < 3; ++k) {
         const WorkImage ours = readBack(gif, k);
         EXPECT_EQ(ours.Params.ImageCount, 3);
