@@ -5,7 +5,6 @@
 
 #include <QStandardPaths>
 
-#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,23 +23,6 @@ bool isUtf8Continuation(char byte)
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-constexpr std::array<const char16_t *, 48> kImageExtensions = {
-    u".tif",  u".gif",  u".jpg",  u".pcx",  u".bmp",   u".ico",  u".cur",  u".png",
-    u".dcm",  u".wmf",  u".emf",  u".tga",  u".pxm",   u".wbmp", u".jp2",  u".j2k",
-    u".dcx",  u".crw",  u".psd",  u".iev",  u".lyr",   u".all",  u".wdp",  u".avi",
-    u".mpg",  u".wmv",  u".dpx",  u".fits", u".fpx",   u".hdf",  u".mat",  u".miff",
-    u".mtv",  u".palm", u".pcl",  u".pict", u".pix",   u".pwp",  u".rla",  u".sgi",
-    u".sun",  u".svg",  u".ttf",  u".vocar", u".viff", u".xbm",  u".xcf",  u".xpm",
-};
-
-QString asciiLower(QString text)
-{
-    for (QChar &c : text)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    return text;
-}
-
 // True when another open file description holds a lock on the file, by fcntl or by flock.
 bool lockedByOthers(int fd)
 {
@@ -56,26 +38,6 @@ bool lockedByOthers(int fd)
 }
 
 } // namespace
-
-bool IsSupportedImageFile(const QString &FileName)
-{
-    qsizetype nameStart = 0;
-    for (qsizetype i = FileName.size() - 1; i >= 0; --i) {
-        const QChar c = FileName.at(i);
-        if (isNameSeparator(c) || c == u':') {
-            nameStart = i + 1;
-            break;
-        }
-    }
-    const qsizetype dot = FileName.lastIndexOf(u'.');
-    if (dot < nameStart)
-        return false;
-    const QString ext = asciiLower(FileName.mid(dot));
-    for (const char16_t *known : kImageExtensions)
-        if (ext == QStringView(known))
-            return true;
-    return false;
-}
 
 QString AddTrailingSeparator(const QString &Path)
 {

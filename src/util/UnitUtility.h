@@ -28,7 +28,6 @@ inline constexpr int kCsidlMyPictures = 39; // the user's pictures folder
 inline constexpr quint8 kShortenKeepEnd = 0;
 inline constexpr quint8 kShortenKeepStart = 2;
 
-bool IsSupportedImageFile(const QString &FileName);
 QString AddTrailingSeparator(const QString &Path);
 QString RemoveTrailingSeparators(const QString &Path);
 bool IsStringInList(const QString &Text, const QStringList &List);

@@ -22,31 +22,12 @@ struct TextCase {
     const char *expected;
 };
 
-struct FlagCase {
-    const char *input;
-    bool expected;
-};
-
 class TempFolder : public ::testing::Test {
 protected:
     QString path(const QString &relative) const { return dir_.path() + u'/' + relative; }
     QString root() const { return dir_.path(); }
     QTemporaryDir dir_;
 };
-
-TEST(IsSupportedImageFile, AcceptsOnlyTheKnownExtensionsOfTheNamePart)
-{
-    const FlagCase cases[] = {
-        {"A.JPG", true},        {"a.Tif", true},          {"/photos/x.vocar", true},
-        {"a.jpeg", false},      {"a.tiff", false},        {"a", false},
-        {"a.", false},          {"C:\\dir.png\\file", false}, {"/home/dir.png/file", false},
-        {"photo.png:x", false}, {"", false},
-    };
-    for (const FlagCase &c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(IsSupportedImageFile(QString::fromUtf8(c.input)), c.expected);
-    }
-}
 
 TEST(Separators, AddAndRemoveAcceptBothSlashes)
 {

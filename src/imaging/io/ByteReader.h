@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
 
 #include <cstring>
@@ -10,7 +11,7 @@
 // and check once.
 class ByteReader {
 public:
-    explicit ByteReader(const QByteArray &data) : data_(reinterpret_cast<const quint8 *>(data.constData())), size_(data.size()) {}
+    explicit ByteReader(QByteArrayView data) : data_(reinterpret_cast<const quint8 *>(data.data())), size_(data.size()) {}
     ByteReader(const quint8 *data, qint64 size) : data_(data), size_(size) {}
 
     qint64 size() const { return size_; }

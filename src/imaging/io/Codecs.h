@@ -20,4 +20,4 @@ const ImageCodec &FallbackCodec(); // ImageMagick, for every format the others d
 
 // True when the data is a camera RAW file that LibRaw should decode, including the RAW formats
 // that are TIFF files by their header (DNG, NEF, CR2 and others).
-bool IsCameraRawData(const QByteArray &data);
+bool IsCameraRawData(QByteArrayView data);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/io/ByteSink.h"
+#include "imaging/io/FileSignature.h"
 #include "imaging/io/IOContext.h"
 #include "imaging/io/IOResult.h"
 #include "imaging/io/ImageFileType.h"
@@ -10,8 +11,8 @@
 #include <QSize>
 
 #include <functional>
-
 #include <memory>
+#include <span>
 
 // How to read one image of a file.
 struct ReadOptions {
@@ -40,13 +41,27 @@ public:
     virtual IOResult finish(IOContext &context) = 0;
 };
 
+// The file names a codec goes by, in lower case and without the dot.
+struct CodecExtensions {
+    // The names a folder scan gathers for this codec to read.
+    std::span<const char *const> scanned;
+    // The name its outputs get, then the other names a save accepts for it ("jpg", then "jpeg"
+    // and "jpe"); empty for a codec that writes nothing.
+    std::span<const char *const> written;
+};
+
 // One file format: a reader, and for the formats we write, a writer. Every codec works on the
 // whole file held in memory, so no reader can be surprised by a file that changes underneath it.
 class ImageCodec {
 public:
     virtual ~ImageCodec() = default;
 
-    virtual ImageFileType type() const = 0;
+    // The kinds of file the codec claims by content, tried in this order; the first is its own
+    // type. The codec table walks these to detect a file's type.
+    virtual std::span<const FileSignature> signatures() const = 0;
+    virtual CodecExtensions extensions() const = 0;
+
+    ImageFileType type() const { return signatures().front().type; }
 
     // How many images the file holds: frames of a GIF, pages of a TIFF; 1 for other formats.
     virtual IOResult imageCount(const QByteArray &data, int &count) const;

@@ -39,9 +39,27 @@ IOResult readEmbedded(const QByteArray &data, qint64 offset, const ReadOptions &
     return result;
 }
 
+// "BM" with a plausible info header size, or an OS/2 bitmap array ("BA").
+bool isBmp(QByteArrayView head, QByteArrayView)
+{
+    if (HasBytesAt(head, 0, "BA", 2))
+        return head.size() >= kFileHeaderSize;
+    if (!HasBytesAt(head, 0, "BM", 2) || head.size() < kFileHeaderSize + 4)
+        return false;
+    ByteReader r(head);
+    r.seek(kFileHeaderSize);
+    const quint32 headerSize = r.u32le();
+    return headerSize >= 12 && headerSize <= 256;
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Bmp, kFileHeaderSize + 4, 0, isBmp}};
+constexpr const char *kScanned[] = {"bmp"};
+constexpr const char *kWritten[] = {"bmp"};
+
 class BmpCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Bmp; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
     bool canWrite() const override { return true; }
 
     IOResult read(const QByteArray &data, const ReadOptions &options, WorkImage &image,

@@ -72,9 +72,27 @@ QByteArray profile(const Magick::Image &image, const char *name)
     return QByteArray(static_cast<const char *>(blob.data()), qsizetype(blob.length()));
 }
 
+// The last entry of the codec table: whatever no other codec claims may still be a format
+// ImageMagick knows.
+bool isAnyData(QByteArrayView head, QByteArrayView)
+{
+    return !head.isEmpty();
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Other, 1, 0, isAnyData}};
+// The names a folder scan gathers that no codec of our own claims.
+constexpr const char *kScanned[] = {
+    "dcm",  "wmf",  "emf",  "pxm",  "wbmp", "jp2",  "j2k", "dcx",  "iev",   "lyr",  "all",  "wdp",
+    "avi",  "mpg",  "wmv",  "dpx",  "fits", "fpx",  "hdf", "mat",  "miff",  "mtv",  "palm", "pcl",
+    "pict", "pix",  "pwp",  "rla",  "sgi",  "sun",  "svg", "ttf",  "vocar", "viff", "xbm",  "xcf",
+    "xpm",
+};
+constexpr std::span<const char *const> kWritten;
+
 class FallbackCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Other; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
 
     IOResult read(const QByteArray &data, const ReadOptions &, WorkImage &image, IOContext &context) const override
     {

@@ -49,9 +49,19 @@ private:
     int frames_ = 0;
 };
 
+bool isGif(QByteArrayView head, QByteArrayView)
+{
+    return HasBytesAt(head, 0, "GIF87a", 6) || HasBytesAt(head, 0, "GIF89a", 6);
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Gif, 6, 0, isGif}};
+constexpr const char *kScanned[] = {"gif"};
+constexpr const char *kWritten[] = {"gif"};
+
 class GifCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Gif; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
 
     IOResult imageCount(const QByteArray &data, int &count) const override { return CountGifFrames(data, count); }
 

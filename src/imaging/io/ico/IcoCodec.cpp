@@ -169,9 +169,33 @@ IOResult encodeEntry(const QImage &fitted, int bitCount, QByteArray &entry)
     return IOResult::success();
 }
 
+// The icon directory's header: reserved 0, the resource kind (1 icon, 2 cursor), a count.
+bool isIconDirectory(QByteArrayView head, quint16 kind)
+{
+    if (head.size() < 6)
+        return false;
+    ByteReader r(head);
+    return r.u16le() == 0 && r.u16le() == kind && r.u16le() > 0;
+}
+
+bool isIcon(QByteArrayView head, QByteArrayView)
+{
+    return isIconDirectory(head, 1);
+}
+
+bool isCursor(QByteArrayView head, QByteArrayView)
+{
+    return isIconDirectory(head, 2);
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Ico, 6, 0, isIcon}, {ImageFileType::Cur, 6, 0, isCursor}};
+constexpr const char *kScanned[] = {"ico", "cur"};
+constexpr const char *kWritten[] = {"ico"};
+
 class IcoCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Ico; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
     bool canWrite() const override { return true; }
 
     IOResult read(const QByteArray &data, const ReadOptions &options, WorkImage &image,

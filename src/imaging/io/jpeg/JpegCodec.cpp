@@ -7,9 +7,20 @@
 
 namespace {
 
+// Start of image and the first marker's prefix: every JPEG stream, JFIF, Exif or bare.
+bool isJpeg(QByteArrayView head, QByteArrayView)
+{
+    return HasBytesAt(head, 0, "\xFF\xD8\xFF", 3);
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Jpeg, 3, 0, isJpeg}};
+constexpr const char *kScanned[] = {"jpg"};
+constexpr const char *kWritten[] = {"jpg", "jpeg", "jpe"};
+
 class JpegCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Jpeg; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
 
     IOResult read(const QByteArray &data, const ReadOptions &options, WorkImage &image, IOContext &context) const override
     {

@@ -78,9 +78,26 @@ void appendRle(LittleEndianBuffer &out, const quint8 *line, int size)
     }
 }
 
+// PCX has only a one-byte signature: the version, encoding and depth must hold legal values
+// too, and the whole header must be there.
+bool isPcx(QByteArrayView head, QByteArrayView)
+{
+    if (head.size() < kHeaderSize)
+        return false;
+    const auto *h = reinterpret_cast<const quint8 *>(head.data());
+    const quint8 version = h[1], encoding = h[2], bits = h[3];
+    return h[0] == 0x0A && (version == 0 || (version >= 2 && version <= 5)) && encoding <= 1 &&
+           (bits == 1 || bits == 2 || bits == 4 || bits == 8);
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Pcx, kHeaderSize, 0, isPcx}};
+constexpr const char *kScanned[] = {"pcx"};
+constexpr const char *kWritten[] = {"pcx"};
+
 class PcxCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Pcx; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
     bool canWrite() const override { return true; }
 
     IOResult read(const QByteArray &data, const ReadOptions &, WorkImage &image, IOContext &context) const override

@@ -5,9 +5,20 @@
 namespace {
 
 // PDF is written only: a one-page document per saved image, or a document of many pages.
+// Claimed so that a PDF is refused as such rather than handed to the fallback reader.
+bool isPdf(QByteArrayView head, QByteArrayView)
+{
+    return HasBytesAt(head, 0, "%PDF", 4);
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Pdf, 4, 0, isPdf}};
+constexpr std::span<const char *const> kScanned;
+constexpr const char *kWritten[] = {"pdf"};
+
 class PdfCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Pdf; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
 
     IOResult read(const QByteArray &, const ReadOptions &, WorkImage &, IOContext &) const override
     {

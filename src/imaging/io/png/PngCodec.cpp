@@ -268,9 +268,19 @@ struct WriteStructs {
     ~WriteStructs() { png_destroy_write_struct(&png, &info); }
 };
 
+bool isPng(QByteArrayView head, QByteArrayView)
+{
+    return HasBytesAt(head, 0, "\x89PNG\r\n\x1A\n", 8);
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Png, 8, 0, isPng}};
+constexpr const char *kScanned[] = {"png"};
+constexpr const char *kWritten[] = {"png"};
+
 class PngCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Png; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
     bool canWrite() const override { return true; }
 
     IOResult read(const QByteArray &data, const ReadOptions &, WorkImage &image, IOContext &context) const override

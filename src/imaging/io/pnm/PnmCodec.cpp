@@ -185,9 +185,22 @@ int readBitmap(const QByteArray &data, TokenReader &t, const PnmHeader &h, QImag
     return height;
 }
 
+// "P1" to "P7" and the whitespace that ends the magic number.
+bool isPnm(QByteArrayView head, QByteArrayView)
+{
+    return head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '7' &&
+           (head[2] == ' ' || head[2] == '\n' || head[2] == '\r' || head[2] == '\t');
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Pnm, 3, 0, isPnm}};
+// PNM files are read when named one by one; a folder scan does not gather them.
+constexpr std::span<const char *const> kScanned;
+constexpr std::span<const char *const> kWritten;
+
 class PnmCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Pnm; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
 
     IOResult read(const QByteArray &data, const ReadOptions &, WorkImage &image, IOContext &context) const override
     {

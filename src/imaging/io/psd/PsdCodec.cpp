@@ -3,9 +3,21 @@
 #include "imaging/io/psd/PsdWriter.h"
 
 namespace {
+
+// Photoshop documents and large documents (PSB) alike.
+bool isPsd(QByteArrayView head, QByteArrayView)
+{
+    return HasBytesAt(head, 0, "8BPS", 4);
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Psd, 4, 0, isPsd}};
+constexpr const char *kScanned[] = {"psd"};
+constexpr const char *kWritten[] = {"psd"};
+
 class PsdCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Psd; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
     IOResult read(const QByteArray &data, const ReadOptions &, WorkImage &image, IOContext &context) const override
     {
         return ReadPsd(data, image, context);
@@ -16,6 +28,7 @@ public:
         return WritePsd(image, sink, context);
     }
 };
+
 } // namespace
 
 const ImageCodec &PsdCodec()

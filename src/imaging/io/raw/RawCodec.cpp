@@ -76,9 +76,23 @@ IOResult readPreview(LibRaw &raw, const ReadOptions &options, WorkImage &image, 
     return IOResult::salvaged(QStringLiteral("%1; the embedded preview was used").arg(why));
 }
 
+bool isCameraRaw(QByteArrayView head, QByteArrayView)
+{
+    return IsCameraRawData(head);
+}
+
+// A RAW file with a TIFF header is told by its IFD0 and, through LibRaw, by its maker notes:
+// cameras write these at the start of the file, ahead of the previews and the raw data.
+constexpr qsizetype kProbeBytes = 1 << 20;
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::CameraRaw, kProbeBytes, 0, isCameraRaw}};
+constexpr const char *kScanned[] = {"crw"};
+constexpr std::span<const char *const> kWritten;
+
 class RawCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::CameraRaw; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
 
     IOResult read(const QByteArray &data, const ReadOptions &options, WorkImage &image,
                   IOContext &context) const override

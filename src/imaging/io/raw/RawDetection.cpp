@@ -3,29 +3,25 @@
 
 #include <libraw/libraw.h>
 
-#include <cstring>
 #include <memory>
 
 namespace {
 
-bool hasAt(const QByteArray &data, qsizetype offset, const char *magic, qsizetype length)
-{
-    return data.size() >= offset + length && std::memcmp(data.constData() + offset, magic, std::size_t(length)) == 0;
-}
-
 // RAW containers that announce themselves by a signature of their own.
-bool hasRawSignature(const QByteArray &data)
+bool hasRawSignature(QByteArrayView data)
 {
-    return hasAt(data, 6, "HEAPCCDR", 8)                                            // Canon CRW
-           || hasAt(data, 4, "ftypcrx ", 8)                                         // Canon CR3
-           || hasAt(data, 0, "FUJIFILMCCD-RAW", 15)                                 // Fujifilm RAF
-           || hasAt(data, 0, "\0MRM", 4)                                            // Minolta MRW
-           || hasAt(data, 0, "FOVb", 4)                                             // Sigma X3F
-           || hasAt(data, 0, "IIU\0", 4)                                            // Panasonic RW2
-           || hasAt(data, 0, "IIRO", 4) || hasAt(data, 0, "IIRS", 4) || hasAt(data, 0, "MMOR", 4) // Olympus ORF
-           || hasAt(data, 0, "ARRI\x12\x34\x56\x78", 8)                             // ARRIRAW
-           || hasAt(data, 0, "NOKIARAW", 8)                                         // Nokia
-           || hasAt(data, 25, "ARECOYK", 7);                                        // Kyocera
+    return HasBytesAt(data, 6, "HEAPCCDR", 8)                // Canon CRW
+           || HasBytesAt(data, 4, "ftypcrx ", 8)             // Canon CR3
+           || HasBytesAt(data, 0, "FUJIFILMCCD-RAW", 15)     // Fujifilm RAF
+           || HasBytesAt(data, 0, "\0MRM", 4)                // Minolta MRW
+           || HasBytesAt(data, 0, "FOVb", 4)                 // Sigma X3F
+           || HasBytesAt(data, 0, "IIU\0", 4)                // Panasonic RW2
+           || HasBytesAt(data, 0, "IIRO", 4)                 // Olympus ORF
+           || HasBytesAt(data, 0, "IIRS", 4)                 // Olympus ORF
+           || HasBytesAt(data, 0, "MMOR", 4)                 // Olympus ORF
+           || HasBytesAt(data, 0, "ARRI\x12\x34\x56\x78", 8) // ARRIRAW
+           || HasBytesAt(data, 0, "NOKIARAW", 8)             // Nokia
+           || HasBytesAt(data, 25, "ARECOYK", 7);            // Kyocera
 }
 
 // What IFD0 of a TIFF-headed file says: the DNG version tag settles it; a camera maker's name
@@ -35,7 +31,7 @@ struct Ifd0Facts {
     bool make = false;
 };
 
-Ifd0Facts readIfd0(const QByteArray &data, bool littleEndian)
+Ifd0Facts readIfd0(QByteArrayView data, bool littleEndian)
 {
     Ifd0Facts facts;
     ByteReader r(data);
@@ -54,11 +50,11 @@ Ifd0Facts readIfd0(const QByteArray &data, bool littleEndian)
 }
 
 // LibRaw's own identification: parses headers only, no pixel data.
-bool libRawIdentifies(const QByteArray &data)
+bool libRawIdentifies(QByteArrayView data)
 {
     try {
         auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_DATAERR_CALLBACK | LIBRAW_OPIONS_NO_MEMERR_CALLBACK);
-        return raw->open_buffer(const_cast<char *>(data.constData()), std::size_t(data.size())) == LIBRAW_SUCCESS;
+        return raw->open_buffer(const_cast<char *>(data.data()), std::size_t(data.size())) == LIBRAW_SUCCESS;
     } catch (...) {
         return false;
     }
@@ -66,15 +62,15 @@ bool libRawIdentifies(const QByteArray &data)
 
 } // namespace
 
-bool IsCameraRawData(const QByteArray &data)
+bool IsCameraRawData(QByteArrayView data)
 {
     if (hasRawSignature(data))
         return true;
-    const bool littleEndian = hasAt(data, 0, "II*\0", 4);
-    if (!littleEndian && !hasAt(data, 0, "MM\0*", 4))
+    const bool littleEndian = HasBytesAt(data, 0, "II*\0", 4);
+    if (!littleEndian && !HasBytesAt(data, 0, "MM\0*", 4))
         return false; // JPEG, PNG, GIF, BMP, BigTIFF and everything else
-    if (hasAt(data, 8, "CR", 2)     // Canon CR2
-        || hasAt(data, 8, "IIII", 4)) // Phase One IIQ
+    if (HasBytesAt(data, 8, "CR", 2)       // Canon CR2
+        || HasBytesAt(data, 8, "IIII", 4)) // Phase One IIQ
         return true;
     const Ifd0Facts facts = readIfd0(data, littleEndian);
     if (facts.dng)

@@ -103,9 +103,46 @@ void appendRleRow(LittleEndianBuffer &out, const quint8 *row, int width, int bpp
     }
 }
 
+constexpr qsizetype kFooterSize = 26;
+
+// TGA has no signature at its start: a TGA 2.0 footer settles it, else a header whose every
+// field has a legal value. The header test is stricter than the reader, which also takes, say,
+// interleave bits; such files are recognised only by their footer.
+bool isTga(QByteArrayView head, QByteArrayView tail)
+{
+    if (head.size() < kHeaderSize)
+        return false;
+    if (tail.size() >= kFooterSize && HasBytesAt(tail, tail.size() - 18, "TRUEVISION-XFILE.", 17))
+        return true;
+    ByteReader r(head);
+    r.skip(1);
+    const quint8 mapType = r.u8();
+    const quint8 imageType = r.u8();
+    r.skip(2);
+    const quint16 mapLength = r.u16le();
+    const quint8 mapEntryBits = r.u8();
+    r.skip(4);
+    const quint16 width = r.u16le();
+    const quint16 height = r.u16le();
+    const quint8 depth = r.u8();
+    const quint8 descriptor = r.u8();
+    const bool typeOk = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 ||
+                        imageType == 11;
+    const bool mapOk = mapType == 0 || (mapType == 1 && mapLength > 0 &&
+                                        (mapEntryBits == 15 || mapEntryBits == 16 || mapEntryBits == 24 || mapEntryBits == 32));
+    const bool depthOk = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return typeOk && mapOk && depthOk && width > 0 && height > 0 && (descriptor & 0xC0) == 0 &&
+           ((imageType != 1 && imageType != 9) || mapType == 1);
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Tga, kHeaderSize, kFooterSize, isTga}};
+constexpr const char *kScanned[] = {"tga"};
+constexpr const char *kWritten[] = {"tga"};
+
 class TgaCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Tga; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
     bool canWrite() const override { return true; }
 
     IOResult read(const QByteArray &data, const ReadOptions &, WorkImage &image, IOContext &context) const override

@@ -71,9 +71,22 @@ private:
     bool unfinishedPage_ = false;
 };
 
+// Classic and BigTIFF headers of either byte order. Camera RAW files with a TIFF header are
+// claimed by the RAW codec, which stands earlier in the codec table.
+bool isTiff(QByteArrayView head, QByteArrayView)
+{
+    return HasBytesAt(head, 0, "II*\0", 4) || HasBytesAt(head, 0, "MM\0*", 4) || HasBytesAt(head, 0, "II+\0", 4) ||
+           HasBytesAt(head, 0, "MM\0+", 4);
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::Tiff, 4, 0, isTiff}};
+constexpr const char *kScanned[] = {"tif"};
+constexpr const char *kWritten[] = {"tif", "tiff"};
+
 class TiffCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::Tiff; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
 
     IOResult imageCount(const QByteArray &data, int &count) const override { return CountTiffPages(data, count); }
 

@@ -108,9 +108,21 @@ bool fullyOpaque(const QImage &bitmap)
     return true;
 }
 
+// A RIFF container of the WEBP form.
+bool isWebP(QByteArrayView head, QByteArrayView)
+{
+    return HasBytesAt(head, 0, "RIFF", 4) && HasBytesAt(head, 8, "WEBP", 4);
+}
+
+constexpr FileSignature kSignatures[] = {{ImageFileType::WebP, 12, 0, isWebP}};
+// A folder scan does not gather WebP files by their name; they are read when named one by one.
+constexpr std::span<const char *const> kScanned;
+constexpr std::span<const char *const> kWritten;
+
 class WebPCodecImpl final : public ImageCodec {
 public:
-    ImageFileType type() const override { return ImageFileType::WebP; }
+    std::span<const FileSignature> signatures() const override { return kSignatures; }
+    CodecExtensions extensions() const override { return {kScanned, kWritten}; }
 
     IOResult read(const QByteArray &data, const ReadOptions &options, WorkImage &image,
                   IOContext &context) const override

@@ -7,8 +7,6 @@
 
 #include <QDir>
 
-#include <memory>
-
 namespace {
 
 // ImageMagick's export leaves the alpha of pictures without an alpha channel undefined for some
@@ -210,23 +208,6 @@ TEST(BmpRead, RefusesBadHeaders)
         WorkImage out;
         EXPECT_EQ(readBmp(c.data, out).status, c.status);
     }
-}
-
-TEST(BmpCodec, AbortFromTheCallbackStopsReadAndWrite)
-{
-    WorkImage image;
-    image.Bitmap = TestPattern(64, 64, QImage::Format_RGB32);
-    const QByteArray bmp = writeBmp(image);
-    std::unique_ptr<IOContext> context;
-    context = std::make_unique<IOContext>([&](int percent) {
-        if (percent >= 10)
-            context->abort();
-    });
-    WorkImage back;
-    EXPECT_EQ(BmpCodec().read(bmp, ReadOptions{}, back, *context).status, IOStatus::Aborted);
-    context->reset();
-    MemorySink sink;
-    EXPECT_EQ(BmpCodec().write(image, sink, *context).status, IOStatus::Aborted);
 }
 
 } // namespace

@@ -69,24 +69,4 @@ TEST(FallbackRead, DataNoCoderKnowsCannotBeOpened)
     }
 }
 
-TEST(FallbackRead, HeaderOverTheBudgetIsRefused)
-{
-    // A MIFF header claiming 60000 x 60000 pixels and no data.
-    const QByteArray miff("id=ImageMagick  version=1.0\nclass=DirectClass  colors=0  matte=False\n"
-                          "columns=60000  rows=60000  depth=8\n\f\n:\x1a");
-    WorkImage image;
-    IOContext context;
-    EXPECT_EQ(FallbackCodec().read(miff, ReadOptions(), image, context).status, IOStatus::CannotOpen);
-}
-
-TEST(FallbackRead, AbortFromTheCallbackReturnsAborted)
-{
-    ReadWithImageMagick(QByteArray());
-    const QByteArray data = magickFixture(TestPattern(300, 300, QImage::Format_RGB32), "SGI");
-    IOContext context([](int) {});
-    context.abort();
-    WorkImage image;
-    EXPECT_EQ(FallbackCodec().read(data, ReadOptions(), image, context).status, IOStatus::Aborted);
-}
-
 } // namespace

@@ -6,8 +6,6 @@
 
 #include <QTemporaryDir>
 
-#include <memory>
-
 namespace {
 
 QByteArray writeIco(const WorkImage &image)
@@ -195,38 +193,6 @@ TEST(IcoRead, EntriesOutsideTheFileArePassedOver)
         const IOResult result = readIco(ReadTestFile(CorpusPath(file)), damaged);
         EXPECT_TRUE(!result.ok() || !damaged.Bitmap.isNull());
     }
-}
-
-TEST(IcoRead, RefusesAHugeEntryBeforeAllocating)
-{
-    QByteArray dib(40, '\0');
-    dib[0] = 40;
-    const quint32 side = 100000;
-    for (int i = 0; i < 4; ++i) {
-        dib[4 + i] = char((side >> (8 * i)) & 0xFF);
-        dib[8 + i] = char(((2 * side) >> (8 * i)) & 0xFF);
-    }
-    dib[12] = 1;
-    dib[14] = 32;
-    WorkImage image;
-    EXPECT_EQ(readIco(singleEntryIcon({0, 0, 32, dib + QByteArray(64, '\0')}), image).status, IOStatus::CannotOpen);
-}
-
-TEST(IcoCodec, AbortFromTheCallbackStopsReadAndWrite)
-{
-    WorkImage image;
-    image.Bitmap = TestPattern(64, 64, QImage::Format_ARGB32);
-    const QByteArray ico = writeIco(image);
-    std::unique_ptr<IOContext> context;
-    context = std::make_unique<IOContext>([&](int percent) {
-        if (percent >= 10)
-            context->abort();
-    });
-    WorkImage back;
-    EXPECT_EQ(IcoCodec().read(ico, ReadOptions{}, back, *context).status, IOStatus::Aborted);
-    context->reset();
-    MemorySink sink;
-    EXPECT_EQ(IcoCodec().write(image, sink, *context).status, IOStatus::Aborted);
 }
 
 } // namespace

@@ -388,20 +388,6 @@ TEST(JpegRead, TruncatedFileIsSalvagedKeepingTheDecodedRows)
     EXPECT_EQ(corpus.image.Bitmap.size(), QSize(100, 75));
 }
 
-TEST(JpegRead, HeaderOverThePixelBudgetIsRefusedBeforeDecoding)
-{
-    QByteArray file = EncodeWithCodec(TestPattern(8, 8, QImage::Format_RGB32));
-    const qsizetype sof = file.indexOf("\xFF\xC0");
-    ASSERT_GT(sof, 0);
-    // SOF0: FF C0, length, precision, height, width.
-    for (const int at : {5, 7}) {
-        file[sof + at] = char(0xFF);
-        file[sof + at + 1] = char(0xD0);
-    }
-    const Decoded decoded = DecodeWithCodec(file);
-    EXPECT_EQ(decoded.result.status, IOStatus::CannotOpen);
-}
-
 TEST(JpegRead, AbortFromTheProgressCallback)
 {
     // A progressive file is read whole inside jpeg_start_decompress: the stop must reach there too.

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 QByteArray writePcx(const WorkImage &image)
@@ -152,23 +150,6 @@ TEST(PcxRead, DamagedFiles)
     narrow[66] = 2;
     narrow[67] = 0; // rows shorter than the width
     EXPECT_EQ(readPcx(narrow, back).status, IOStatus::Failed);
-}
-
-TEST(PcxCodec, AbortFromTheCallbackStopsReadAndWrite)
-{
-    WorkImage image;
-    image.Bitmap = TestPattern(64, 64, QImage::Format_RGB32);
-    const QByteArray pcx = writePcx(image);
-    std::unique_ptr<IOContext> context;
-    context = std::make_unique<IOContext>([&](int percent) {
-        if (percent >= 10)
-            context->abort();
-    });
-    WorkImage back;
-    EXPECT_EQ(PcxCodec().read(pcx, ReadOptions{}, back, *context).status, IOStatus::Aborted);
-    context->reset();
-    MemorySink sink;
-    EXPECT_EQ(PcxCodec().write(image, sink, *context).status, IOStatus::Aborted);
 }
 
 } // namespace

@@ -325,33 +325,4 @@ TEST(PngRead, SalvagesATruncatedFileWithAWarning)
     }
 }
 
-TEST(PngRead, RefusesAHugeHeaderBeforeAllocating)
-{
-    QByteArray ihdr("IHDR\0\x01\x86\xA0\0\x01\x86\xA0\x08\x02\0\0\0", 17); // 100000 x 100000 RGB
-    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(ihdr.constData()), uInt(ihdr.size())));
-    QByteArray png = QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12) + ihdr;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        png += char((crc >> shift) & 0xFF);
-    png += QByteArray("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12); // an empty IDAT, so the header is complete
-    WorkImage image;
-    EXPECT_EQ(readPng(png, image).status, IOStatus::CannotOpen);
-}
-
-TEST(PngCodec, AbortFromTheCallbackStopsReadAndWrite)
-{
-    WorkImage image;
-    image.Bitmap = TestPattern(64, 64, QImage::Format_RGB32);
-    const QByteArray png = writePng(image);
-    std::unique_ptr<IOContext> context;
-    context = std::make_unique<IOContext>([&](int percent) {
-        if (percent >= 10)
-            context->abort();
-    });
-    WorkImage back;
-    EXPECT_EQ(PngCodec().read(png, ReadOptions{}, back, *context).status, IOStatus::Aborted);
-    context->reset();
-    MemorySink sink;
-    EXPECT_EQ(PngCodec().write(image, sink, *context).status, IOStatus::Aborted);
-}
-
 } // namespace

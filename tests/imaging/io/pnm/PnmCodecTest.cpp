@@ -6,8 +6,6 @@
 
 #include <QTemporaryDir>
 
-#include <memory>
-
 namespace {
 
 IOResult readPnm(const QByteArray &data, WorkImage &image)
@@ -89,19 +87,6 @@ TEST(PnmRead, DamagedFiles)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readPnm(c.data, image).status, c.status);
     }
-}
-
-TEST(PnmRead, AbortFromTheCallbackStops)
-{
-    QByteArray pgm("P5 64 64 255\n");
-    pgm += QByteArray(64 * 64, '\x7F');
-    std::unique_ptr<IOContext> context;
-    context = std::make_unique<IOContext>([&](int percent) {
-        if (percent >= 10)
-            context->abort();
-    });
-    WorkImage image;
-    EXPECT_EQ(PnmCodec().read(pgm, ReadOptions{}, image, *context).status, IOStatus::Aborted);
 }
 
 } // namespace

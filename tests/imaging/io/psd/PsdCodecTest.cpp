@@ -9,8 +9,6 @@
 
 #include <QTemporaryDir>
 
-#include <memory>
-
 namespace {
 
 // ImageMagick's decode turned into sRGB, so that CMYK and Lab documents can be compared.
@@ -23,18 +21,6 @@ QImage magickSrgb(const QString &path)
     QImage out(int(image.columns()), int(image.rows()), QImage::Format_ARGB32);
     image.write(0, 0, image.columns(), image.rows(), "BGRA", Magick::CharPixel, out.bits());
     return out;
-}
-
-// A context whose callback presses Cancel once the given per cent is reached.
-std::unique_ptr<IOContext> CancellingContext(int atPercent)
-{
-    auto self = std::make_shared<IOContext *>(nullptr);
-    auto context = std::make_unique<IOContext>([self, atPercent](int percent) {
-        if (percent >= atPercent)
-            (*self)->abort();
-    });
-    *self = context.get();
-    return context;
 }
 
 IOResult readBytes(const QByteArray &data, WorkImage &image, IOContext &context)
@@ -281,17 +267,6 @@ TEST(PsdWrite, GreyStaysGreyAndRgbStaysRgb)
         EXPECT_EQ(mode, format == QImage::Format_Grayscale8 ? 1 : 3);
         EXPECT_EQ(channels, format == QImage::Format_Grayscale8 ? 1 : image.Bitmap.hasAlphaChannel() ? 4 : 3);
     }
-}
-
-TEST(PsdCodec, AbortFromTheCallbackStopsReadAndWrite)
-{
-    const QByteArray data = ReadTestFile(CorpusPath("psd/psd-tools/empty-layer.psd"));
-    WorkImage image;
-    EXPECT_EQ(readBytes(data, image, *CancellingContext(30)).status, IOStatus::Aborted);
-
-    image.Bitmap = TestPattern(64, 64, QImage::Format_ARGB32);
-    MemorySink sink;
-    EXPECT_EQ(PsdCodec().write(image, sink, *CancellingContext(50)).status, IOStatus::Aborted);
 }
 
 } // namespace

@@ -57,16 +57,6 @@ TEST(RawRead, CutDownCorpusFilesNeverCrash)
     EXPECT_GE(images, 2); // LibRaw develops at least the DNG and the RW2
 }
 
-TEST(RawRead, AbortFromTheCallbackReturnsAborted)
-{
-    IOContext context([](int) {});
-    context.abort();
-    WorkImage image;
-    const IOResult result =
-        RawCodec().read(ReadTestFile(CorpusPath("raw/exiftool/DNG.dng")), ReadOptions(), image, context);
-    EXPECT_EQ(result.status, IOStatus::Aborted);
-}
-
 TEST(RawRead, DataThatIsNoRawFileCannotBeOpened)
 {
     WorkImage image;

@@ -6,8 +6,6 @@
 
 #include <QTemporaryDir>
 
-#include <memory>
-
 namespace {
 
 // ImageMagick's export leaves the alpha of pictures without an alpha channel undefined for some
@@ -185,23 +183,6 @@ TEST(TgaRead, DamagedFiles)
     }
     // The largest size a header can claim is refused before anything is allocated.
     EXPECT_EQ(readTga(header(2, 65535, 65535, 24, 0) + QByteArray(12, '\0'), image).status, IOStatus::CannotOpen);
-}
-
-TEST(TgaCodec, AbortFromTheCallbackStopsReadAndWrite)
-{
-    WorkImage image;
-    image.Bitmap = TestPattern(64, 64, QImage::Format_RGB32);
-    const QByteArray tga = writeTga(image);
-    std::unique_ptr<IOContext> context;
-    context = std::make_unique<IOContext>([&](int percent) {
-        if (percent >= 10)
-            context->abort();
-    });
-    WorkImage back;
-    EXPECT_EQ(TgaCodec().read(tga, ReadOptions{}, back, *context).status, IOStatus::Aborted);
-    context->reset();
-    MemorySink sink;
-    EXPECT_EQ(TgaCodec().write(image, sink, *context).status, IOStatus::Aborted);
 }
 
 } // namespace

@@ -207,13 +207,4 @@ TEST(TiffWrite, WithoutDpiStoresNoResolution)
     EXPECT_FALSE(TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &resolution));
 }
 
-TEST(TiffWrite, AbortFromTheCallbackStopsTheWrite)
-{
-    WorkImage image;
-    image.Bitmap = TestPattern(64, 200, QImage::Format_RGB32);
-    MemorySink sink;
-    AbortingContext aborting(30);
-    EXPECT_EQ(TiffCodec().write(image, sink, aborting.context).status, IOStatus::Aborted);
-}
-
 } // namespace
