@@ -15,10 +15,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-liberation
   # independent checkers that tests read our output files with
   imagemagick libtiff-tools poppler-utils libimage-exiftool-perl
+  # the layer check of the test command, and the benchmark's table
+  python3
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  # the peers, the floor (djpeg | cjpeg), GNU time for peak memory, python3 for the table
-  packages+=(graphicsmagick libvips-tools libjpeg-turbo-progs hyperfine time python3)
+  # the peers, the floor (djpeg | cjpeg), GNU time for peak memory
+  packages+=(graphicsmagick libvips-tools libjpeg-turbo-progs hyperfine time)
 fi
 
 missing=()

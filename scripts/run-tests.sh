@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# Before the long build, so that an include across the layers fails at once.
+python3 scripts/check-layers.py
 
 build_dir=${VELMOZ_TEST_BUILD_DIR:-build-sanitize}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOZ_SANITIZE=ON

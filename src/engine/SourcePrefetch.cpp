@@ -30,12 +30,6 @@ SourcePrefetch::Read SourcePrefetch::start(const QString &path, const ReadOption
     return read;
 }
 
-void SourcePrefetch::stop(Read &read)
-{
-    read.context->abort();
-    read.result.wait();
-}
-
 void SourcePrefetch::readAhead(const QStringList &paths, const ReadOptions &options)
 {
     std::deque<Read> next;
@@ -55,11 +49,16 @@ void SourcePrefetch::readAhead(const QStringList &paths, const ReadOptions &opti
     reads_ = std::move(next);
 }
 
-std::optional<SourcePrefetch::Loaded> SourcePrefetch::take(const QString &path)
+std::optional<SourcePrefetch::Loaded> SourcePrefetch::take(const QString &path, const GoOn &goOn)
 {
     const auto found = std::find_if(reads_.begin(), reads_.end(), [&](const Read &read) { return read.path == path; });
     if (found == reads_.end())
         return std::nullopt;
+    // A stopped read is still awaited until its codec notices, at its next progress call: it must
+    // not outlive the job whose options it holds. The caller breathes on meanwhile.
+    while (found->result.wait_for(kBreath) != std::future_status::ready)
+        if (!goOn())
+            found->context->abort();
     std::optional<Loaded> loaded = found->result.get();
     reads_.erase(found);
     return loaded;
@@ -67,7 +66,10 @@ std::optional<SourcePrefetch::Loaded> SourcePrefetch::take(const QString &path)
 
 void SourcePrefetch::cancel()
 {
+    // Every read is told first, so that they stop side by side rather than one after another.
     for (Read &read : reads_)
-        stop(read);
+        read.context->abort();
+    for (Read &read : reads_)
+        read.result.wait();
     reads_.clear();
 }

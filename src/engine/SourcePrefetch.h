@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -36,9 +38,18 @@ public:
     // Makes `paths` (the next sources, in the job's order) the reads under way: reads of other
     // files are abandoned, missing ones started.
     void readAhead(const QStringList &paths, const ReadOptions &options);
+    // Called while a read is awaited: lets the caller's user interface breathe and answers whether
+    // to go on.
+    using GoOn = std::function<bool()>;
+    // The longest wait between two calls of GoOn: the engine runs on the user interface's thread,
+    // which must breathe at least every 50 ms.
+    static constexpr std::chrono::milliseconds kBreath{20};
+
     // The read of `path`, once it is complete; nothing when none was started for that path or the
-    // file was left to the job.
-    std::optional<Loaded> take(const QString &path);
+    // file was left to the job. While it is awaited, goOn is called every kBreath; once it answers
+    // false the read is aborted, and it returns as soon as the codec stops (at its next progress
+    // call) with what the read produced: Aborted for a decode it stopped.
+    std::optional<Loaded> take(const QString &path, const GoOn &goOn);
     // Stops every read under way and waits for them.
     void cancel();
 
@@ -49,7 +60,6 @@ private:
         std::future<std::optional<Loaded>> result;
     };
     static Read start(const QString &path, const ReadOptions &options);
-    static void stop(Read &read);
 
     std::deque<Read> reads_; // in the job's order
 };
