@@ -1,5 +1,73 @@
 #include "cli/BatchOptions.h"
 
+#include "records/FormatOptions.h"
+
+namespace {
+
+constexpr int kTextColumn = 28; // where the explanation of an option starts
+constexpr int kLineWidth = 96;
+
+// Text laid out from the explanation column, broken between words.
+QString wrapped(const QString &lead, const QString &text)
+{
+    QString out = lead.leftJustified(kTextColumn - 1) + u' ';
+    int column = kTextColumn;
+    bool first = true;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!first && column + 1 + word.size() > kLineWidth) {
+            out += u'\n' + QString(kTextColumn, u' ');
+            column = kTextColumn;
+            first = true;
+        }
+        if (!first) {
+            out += u' ';
+            ++column;
+        }
+        out += word;
+        column += int(word.size());
+        first = false;
+    }
+    return out + u'\n';
+}
+
+// The numeric options of the format records, with the ranges and defaults of their table.
+QString formatOptionsHelp()
+{
+    QString help = QStringLiteral("  Format options (each for the formats named; a value outside its range is refused)\n");
+    QStringList names;
+    for (int format = ifJpg; format <= ifIco; ++format)
+        for (const FormatOption &option : FormatOptions(TImageFormat(format)))
+            if (!names.contains(QLatin1String(option.name)))
+                names << QLatin1String(option.name);
+    for (const QString &name : names) {
+        // Formats that share an explanation, a range and a default are named together.
+        QStringList groups, texts;
+        for (int f = ifJpg; f <= ifIco; ++f) {
+            const TImageFormat format = TImageFormat(f);
+            const FormatOption *option = FindFormatOption(format, name);
+            if (!option)
+                continue;
+            const QString text = QStringLiteral("%1, %2 (default %3)")
+                                     .arg(QLatin1String(option->help), option->rangeText())
+                                     .arg(option->defaultValue(format));
+            const qsizetype at = texts.indexOf(text);
+            if (at >= 0) {
+                groups[at] += QStringLiteral(", ") + FormatName(format);
+            } else {
+                texts << text;
+                groups << FormatName(format);
+            }
+        }
+        QStringList parts;
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            parts << groups[i] + QStringLiteral(": ") + texts[i];
+        help += wrapped(QStringLiteral("    --") + name + QStringLiteral(" N"), parts.join(QStringLiteral("; ")));
+    }
+    return help;
+}
+
+} // namespace
+
 QString BatchHelpText()
 {
     return QStringLiteral(R"(NAME
@@ -35,28 +103,14 @@ DESCRIPTION
     --filter FILTER         nearest, bilinear (default) or bicubic
     --background RRGGBB     canvas colour of --rule pad (default FFFFFF)
 
-  Format options (by the codes of the job records)
-    --quality N             JPEG quality 0 to 100 (default 80)
-    --smooth N              JPEG smoothing 0 to 100 (default 0)
-    --progressive           progressive JPEG
-    --color-mode N          BMP, TIFF, PCX: 0 24-bit, 1 256 colours, 2 16 colours, 3 two colours;
-                            PNG, TGA: 0 32-bit with alpha, 1 24-bit, 2 256 colours;
-                            -1 keeps the picture's own depth (default)
-    --compression N         BMP, PCX: 0 none, 1 RLE; PNG: deflate level 0 to 9 (default 4);
-                            TGA: 0 none, 1 RLE; PDF: 0 none, 1 run-length, 2 G4 fax, 3 G3 fax,
-                            4 JPEG, 5 LZW;
-                            TIFF: 0 none, 1 CCITT RLE, 2 G3 1D, 3 G3 2D, 4 G4, 5 LZW (default),
-                            6 and 7 JPEG, 8 PackBits, 9 ZIP, 10 Deflate
-    --png-filter N          PNG row filter: 0 none, 1 sub, 2 Paeth (default)
-    --interlace             interlaced PNG or GIF
-    --jpeg-quality N        quality of TIFF compression 7 (default 80)
-    --zip-level N           level of TIFF compression 9 (default 6)
-    --delay N               GIF frame delay in hundredths of a second (default 10)
-    --page-size SIZE        PDF paper: an index of the window's list (0 A0 ... 4 A4 (default),
+)") + formatOptionsHelp() + QStringLiteral(R"(    --progressive           jpg: progressive JPEG
+    --interlace             png, gif: interlaced
+    --page-size SIZE        pdf: paper, an index of the window's list (0 A0 ... 4 A4 (default),
                             8 letter, 9 legal ...) or WxH in points
-    --ico-sizes SIZES       icon sizes, for example 16,32,48, or auto (default: from the picture)
-    --keep-exif, --strip-exif   keep (default) or drop EXIF and XMP in JPEG and TIFF
-    --keep-iptc, --strip-iptc   keep (default) or drop IPTC in JPEG and TIFF
+    --ico-sizes SIZES       ico: icon sizes, for example 16,32,48, or auto (default: from the
+                            picture)
+    --keep-exif, --strip-exif   jpg, tif: keep (default) or drop EXIF and XMP
+    --keep-iptc, --strip-iptc   jpg, tif: keep (default) or drop IPTC
 
   One document
     --one-document NAME     with -f pdf or tif, every picture becomes a page of FOLDER/NAME;

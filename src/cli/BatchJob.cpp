@@ -1,10 +1,10 @@
 #include "cli/BatchJob.h"
 
 #include "cli/StepRecords.h"
+#include "engine/ConversionJob.h"
 #include "engine/OutputNaming.h"
 #include "engine/TQxImageManager.h"
-#include "imaging/pipeline/TQxBorderManager.h"
-#include "imaging/resize/TQxResizeManager.h"
+#include "imaging/io/CodecRegistry.h"
 #include "util/FileSystem.h"
 #include "util/FolderScan.h"
 #include "util/UnitUtility.h"
@@ -16,44 +16,6 @@
 namespace {
 
 const QString kProgramName = QStringLiteral("Velmoz Image Resizer");
-
-void *formatRecord(BatchOptions &o)
-{
-    switch (o.format) {
-    case ifJpg: return &o.jpg;
-    case ifBmp: return &o.bmp;
-    case ifPng: return &o.png;
-    case ifPdf: return &o.pdf;
-    case ifTga: return &o.tga;
-    case ifTiff: return &o.tiff;
-    case ifGif: return &o.gif;
-    case ifPsd: return &o.psd;
-    case ifPcx: return &o.pcx;
-    case ifIco: return &o.ico;
-    }
-    return nullptr;
-}
-
-// The program-wide services of the engine's steps, there for one job only.
-class JobServices {
-public:
-    JobServices()
-    {
-        SetResizeManagerInstance(&resize_);
-        SetBorderManagerInstance(&border_);
-    }
-    ~JobServices()
-    {
-        SetResizeManagerInstance(nullptr);
-        SetBorderManagerInstance(nullptr);
-    }
-    JobServices(const JobServices &) = delete;
-    JobServices &operator=(const JobServices &) = delete;
-
-private:
-    TQxResizeManager resize_;
-    TQxBorderManager border_;
-};
 
 } // namespace
 
@@ -82,31 +44,33 @@ int RunBatch(const BatchOptions &given, BatchPrompts &prompts)
         return beSomeNotConverted;
     }
 
-    TBySizeInfo bySize;
-    bySize.Width = o.box ? float(o.box->width()) : 0;
-    bySize.Height = o.box ? float(o.box->height()) : 0;
-    bySize.Unit = o.unit;
-    bySize.Resolution = o.resolution;
-    bySize.Rule = o.rule;
-    bySize.Switch = o.switchBox;
-    bySize.Mode = o.mode;
-    bySize.Filter = o.filter;
-    bySize.Background = o.background;
-    TByPercentInfo byPercent{o.percent.value_or(100), o.filter};
-    TResizeInfo resize;
-    resize.ResizeType = o.percent ? rtByPercent : rtBySize;
-    resize.PInfo = o.box ? static_cast<void *>(&bySize) : o.percent ? static_cast<void *>(&byPercent) : nullptr;
+    ConversionJob job;
+    job.setFormat(o.formatRecord);
+    if (o.box) {
+        TBySizeInfo bySize;
+        bySize.Width = float(o.box->width());
+        bySize.Height = float(o.box->height());
+        bySize.Unit = o.unit;
+        bySize.Resolution = o.resolution;
+        bySize.Rule = o.rule;
+        bySize.Switch = o.switchBox;
+        bySize.Mode = o.mode;
+        bySize.Filter = o.filter;
+        bySize.Background = o.background;
+        job.setResize(bySize);
+    } else if (o.percent) {
+        job.setResize(TByPercentInfo{*o.percent, o.filter});
+    }
+    if (o.steps.border)
+        job.setBorder(*o.steps.border);
 
-    TConvertInfo info;
+    TConvertInfo &info = job.info();
     info.ProgramName = kProgramName;
     info.DesFolder = o.outputFolder;
-    info.Format = o.format;
     info.SrcFiles = CollectSources(o.sources, o.recursive, [&prompts] { return prompts.isCancel(); });
     if (prompts.cancelled())
         return beCancelled;
     info.ImageCount = int(info.SrcFiles.size());
-    info.PFormatInfo = formatRecord(o);
-    info.PSizeInfo = &resize;
     info.InOneDoc = !o.documentName.isEmpty();
     info.EdtName = info.InOneDoc ? o.documentName : o.nameText;
     info.PreNameIdx = o.prefix;
@@ -127,14 +91,10 @@ int RunBatch(const BatchOptions &given, BatchPrompts &prompts)
             return beCancelled;
     }
 
-    TConvertReturnInfo result;
-    {
-        JobServices services;
-        TQxImageManager engine(prompts);
-        engine.Caption = kProgramName;
-        engine.ShrinkOnLoad = o.shrinkOnLoad;
-        result = engine.ConvertImages(info);
-    }
+    TQxImageManager engine(prompts);
+    engine.Caption = kProgramName;
+    engine.ShrinkOnLoad = o.shrinkOnLoad;
+    const TConvertReturnInfo result = engine.ConvertImages(info);
 
     if (!o.quiet && result.Total > 0)
         std::printf("%d/%d image(s) are converted.\n", result.Converted, result.Total);

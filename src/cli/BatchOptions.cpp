@@ -2,6 +2,7 @@
 
 #include "cli/ArgumentParser.h"
 #include "cli/StepOptions.h"
+#include "records/FormatOptions.h"
 
 #include <QRegularExpression>
 
@@ -47,6 +48,79 @@ bool parseIconSizes(const QString &text, TIcoFormatInfo &ico)
     return sizes != 0;
 }
 
+// True when the name is a numeric option of some format's record.
+bool isFormatOption(const QString &name)
+{
+    for (int format = ifJpg; format <= ifIco; ++format)
+        if (FindFormatOption(TImageFormat(format), name))
+            return true;
+    return false;
+}
+
+// Applies a setting to the record when it is one of the given record types; false when the
+// format has no such setting.
+template <class... Records, class Set>
+bool applyTo(TFormatInfo &record, Set &&set)
+{
+    return (... || [&] {
+        Records *r = std::get_if<Records>(&record);
+        if (r)
+            set(*r);
+        return r != nullptr;
+    }());
+}
+
+// The settings of the format's record asked on the command line, applied once the format is known.
+struct FormatSettings {
+    QList<std::pair<QString, QString>> numbers; // option name without dashes, and its text
+    bool progressive = false;
+    bool interlace = false;
+    std::optional<bool> keepExif, keepIptc;
+    std::optional<QSize> page;
+    std::optional<TIcoFormatInfo> icon;
+
+    // Fills the record of `format`; false with the message when an option is out of its range or
+    // does not belong to the format.
+    bool applyTo(TImageFormat format, TFormatInfo &record, QString &error) const;
+};
+
+bool FormatSettings::applyTo(TImageFormat format, TFormatInfo &record, QString &error) const
+{
+    record = DefaultFormatRecord(format);
+    const QString formatName = FormatName(format);
+    const auto notFor = [&](const QString &option) {
+        error = QStringLiteral("option %1 does not apply to -f %2").arg(option, formatName);
+        return false;
+    };
+    for (const auto &[name, text] : numbers) {
+        const FormatOption *option = FindFormatOption(format, name);
+        if (!option)
+            return notFor(QStringLiteral("--") + name);
+        int value = 0;
+        if (!ParseInteger(text, value) || !option->accepts(value)) {
+            error = QStringLiteral("option --%1 of %2 takes %3, not \"%4\"").arg(name, formatName, option->rangeText(), text);
+            return false;
+        }
+        option->set(record, value);
+    }
+    if (progressive && !::applyTo<TJpgFormatInfo>(record, [](auto &r) { r.Progressive = true; }))
+        return notFor(QStringLiteral("--progressive"));
+    if (interlace && !::applyTo<TPngFormatInfo, TGifFormatInfo>(record, [](auto &r) { r.Interlaced = true; }))
+        return notFor(QStringLiteral("--interlace"));
+    if (keepExif && !::applyTo<TJpgFormatInfo, TTiffFormatInfo>(record, [&](auto &r) { r.KeepExif = *keepExif; }))
+        return notFor(*keepExif ? QStringLiteral("--keep-exif") : QStringLiteral("--strip-exif"));
+    if (keepIptc && !::applyTo<TJpgFormatInfo, TTiffFormatInfo>(record, [&](auto &r) { r.KeepIptc = *keepIptc; }))
+        return notFor(*keepIptc ? QStringLiteral("--keep-iptc") : QStringLiteral("--strip-iptc"));
+    if (page && !::applyTo<TPdfFormatInfo>(record, [&](auto &r) {
+            r.PageW = page->width();
+            r.pageH = page->height();
+        }))
+        return notFor(QStringLiteral("--page-size"));
+    if (icon && !::applyTo<TIcoFormatInfo>(record, [&](auto &r) { r = *icon; }))
+        return notFor(QStringLiteral("--ico-sizes"));
+    return true;
+}
+
 } // namespace
 
 std::optional<BatchOptions> ParseBatchOptions(const QStringList &arguments, QString &error)
@@ -76,8 +150,8 @@ std::optional<BatchOptions> ParseBatchOptions(const QStringList &arguments, QStr
         {QStringLiteral("skip"), caSkip},     {QStringLiteral("cancel"), caCancel}};
     static const QMap<QString, bool> guards = {{QStringLiteral("continue"), false}, {QStringLiteral("cancel"), true}};
 
-    int colorMode = -2, compression = -1, number = 0;
-    bool interlace = false;
+    FormatSettings settings;
+    int number = 0;
     while (!p.atEnd()) {
         const QString arg = p.next();
         QString text;
@@ -110,48 +184,33 @@ std::optional<BatchOptions> ParseBatchOptions(const QStringList &arguments, QStr
             ok = p.choice(arg, filters, o.filter);
         } else if (arg == u"--background") {
             ok = p.value(arg, text) && (ParseRgbColor(text, o.background) || p.fail(QStringLiteral("option --background takes RRGGBB, not \"%1\"").arg(text)));
-        } else if (arg == u"--quality") {
-            ok = p.integer(arg, 0, 100, o.jpg.Quality);
-        } else if (arg == u"--smooth") {
-            ok = p.integer(arg, 0, 100, o.jpg.Smooth);
+        } else if (arg.startsWith(QStringLiteral("--")) && isFormatOption(arg.mid(2))) {
+            ok = p.value(arg, text);
+            settings.numbers.append({arg.mid(2), text});
         } else if (arg == u"--progressive") {
-            o.jpg.Progressive = true;
-        } else if (arg == u"--color-mode") {
-            ok = p.integer(arg, -1, 3, colorMode);
-        } else if (arg == u"--compression") {
-            ok = p.integer(arg, 0, 10, compression);
-        } else if (arg == u"--png-filter") {
-            ok = p.integer(arg, 0, 2, number);
-            o.png.Filter = quint8(number);
+            settings.progressive = true;
         } else if (arg == u"--interlace") {
-            interlace = true;
-        } else if (arg == u"--jpeg-quality") {
-            ok = p.integer(arg, 1, 100, o.tiff.JpegQuality);
-        } else if (arg == u"--zip-level") {
-            ok = p.integer(arg, 1, 9, o.tiff.ZipLevel);
-        } else if (arg == u"--delay") {
-            ok = p.integer(arg, 0, 65535, o.gif.DelayTime);
+            settings.interlace = true;
         } else if (arg == u"--page-size") {
             int w = 0, h = 0;
             ok = p.value(arg, text);
             bool isIndex = false;
             const int index = text.toInt(&isIndex);
-            if (ok && isIndex && index >= 0 && index < int(kPageSizes.size())) {
-                o.pdf.PageW = kPageSizes[std::size_t(index)][0];
-                o.pdf.pageH = kPageSizes[std::size_t(index)][1];
-            } else if (ok && parseSize(text, w, h)) {
-                o.pdf.PageW = w;
-                o.pdf.pageH = h;
-            } else if (ok) {
+            if (ok && isIndex && index >= 0 && index < int(kPageSizes.size()))
+                settings.page = QSize(kPageSizes[std::size_t(index)][0], kPageSizes[std::size_t(index)][1]);
+            else if (ok && parseSize(text, w, h))
+                settings.page = QSize(w, h);
+            else if (ok)
                 ok = p.fail(QStringLiteral("option --page-size takes an index 0 to 12 or WIDTHxHEIGHT in points, not \"%1\"").arg(text));
-            }
         } else if (arg == u"--ico-sizes") {
-            ok = p.value(arg, text) && (parseIconSizes(text, o.ico) ||
+            TIcoFormatInfo icon;
+            ok = p.value(arg, text) && (parseIconSizes(text, icon) ||
                                         p.fail(QStringLiteral("option --ico-sizes takes \"auto\" or sizes among 16,24,32,48,64,128,256, not \"%1\"").arg(text)));
+            settings.icon = icon;
         } else if (arg == u"--keep-exif" || arg == u"--strip-exif") {
-            o.jpg.KeepExif = o.tiff.KeepExif = arg == u"--keep-exif";
+            settings.keepExif = arg == u"--keep-exif";
         } else if (arg == u"--keep-iptc" || arg == u"--strip-iptc") {
-            o.jpg.KeepIptc = o.tiff.KeepIptc = arg == u"--keep-iptc";
+            settings.keepIptc = arg == u"--keep-iptc";
         } else if (arg == u"--one-document") {
             ok = p.value(arg, o.documentName) &&
                  (!o.documentName.isEmpty() || p.fail(QStringLiteral("option --one-document needs a name")));
@@ -208,17 +267,8 @@ std::optional<BatchOptions> ParseBatchOptions(const QStringList &arguments, QStr
         return std::nullopt;
     o.steps = *asked;
 
-    if (colorMode != -2)
-        o.bmp.ColorMode = o.png.ColorMode = o.tga.ColorMode = o.tiff.ColorMode = o.pcx.ColorMode = colorMode;
-    if (compression >= 0) {
-        o.bmp.Compression = quint8(compression > 0);
-        o.png.Compression = qMin(compression, 9);
-        o.pdf.Compression = qMin(compression, 5);
-        o.tga.Compression = compression;
-        o.tiff.Compression = compression;
-        o.pcx.Compression = quint8(compression > 0);
-    }
-    o.png.Interlaced = o.gif.Interlaced = interlace;
+    if (!settings.applyTo(o.format, o.formatRecord, error))
+        return std::nullopt;
     if (o.prefix == 1 && o.suffix == 0)
         o.suffix = -1; // the text alone; clashes between sources are settled like any other
     return o;

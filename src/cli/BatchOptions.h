@@ -28,17 +28,8 @@ struct BatchOptions {
     qint32 filter = rfBilinear;
     quint32 background = 0x00FFFFFF;
 
-    // Format records, with the defaults of their types changed only by options.
-    TJpgFormatInfo jpg;
-    TBmpFormatInfo bmp;
-    TPngFormatInfo png;
-    TPdfFormatInfo pdf;
-    TTgaFormatInfo tga;
-    TTiffFormatInfo tiff;
-    TGifFormatInfo gif;
-    TPsdFormatInfo psd;
-    TPcxFormatInfo pcx;
-    TIcoFormatInfo ico;
+    // The record of the format, with its defaults changed only by options.
+    TFormatInfo formatRecord = TJpgFormatInfo{};
 
     StepOptions steps; // rotation, correction, border, crop and watermarks
 

@@ -36,7 +36,8 @@ void BatchPrompts::installInterruptHandler()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-MessageButton BatchPrompts::showMessage(const QString &text, const QString &, MessageIcon icon, MessageButtons buttons)
+MessageButton BatchPrompts::showMessage(MessageId id, const QString &text, const QString &, MessageIcon icon,
+                                        MessageButtons buttons)
 {
     if (bar_)
         std::fputc('\n', stderr);
@@ -45,7 +46,7 @@ MessageButton BatchPrompts::showMessage(const QString &text, const QString &, Me
     if (icon == MessageIcon::Error && buttons == MessageButton::OK)
         ++failures_;
     // The one question whose answer is a choice of the options: the size guard.
-    if (text.startsWith(QStringLiteral("Some output image(s) size exceeded")) && cancelOnLargeOutput_) {
+    if (id == MessageId::OutputTooLarge && cancelOnLargeOutput_) {
         cancelled_ = true;
         return MessageButton::Cancel;
     }
@@ -69,11 +70,17 @@ ConflictChoice BatchPrompts::askNameConflict(NameConflict kind, const QString &t
     return ConflictChoice{onConflict_, false};
 }
 
-void BatchPrompts::showProgress(int count, const QString &)
+void BatchPrompts::showProgress(int count, ProgressKind)
 {
     count_ = count;
     done_ = 0;
     bar_ = !quiet_ && ::isatty(STDERR_FILENO);
+    drawBar();
+}
+
+void BatchPrompts::setProgressMaximum(int count)
+{
+    count_ = count;
     drawBar();
 }
 
@@ -93,6 +100,14 @@ void BatchPrompts::closeProgress()
     if (bar_)
         std::fputc('\n', stderr);
     bar_ = false;
+}
+
+void BatchPrompts::showRejectedImages(const QStringList &existFiles, const QStringList &invalidFiles)
+{
+    for (const QString &file : existFiles)
+        printLine(file + QStringLiteral(": already in the list"));
+    for (const QString &file : invalidFiles)
+        printLine(file + QStringLiteral(": not a picture that can be read"));
 }
 
 void BatchPrompts::reportFailure(const QString &file, const QString &reason)

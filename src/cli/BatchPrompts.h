@@ -11,17 +11,19 @@ class BatchPrompts : public UserPrompts {
 public:
     BatchPrompts(TConflictAnswer onConflict, bool cancelOnLargeOutput, bool quiet);
 
-    MessageButton showMessage(const QString &text, const QString &caption, MessageIcon icon,
+    MessageButton showMessage(MessageId id, const QString &text, const QString &caption, MessageIcon icon,
                               MessageButtons buttons) override;
     // --on-conflict settles clashes with files that were there before the job; two outputs of the
     // job that want one name are always told apart by renaming, so the job never loses one.
     ConflictChoice askNameConflict(NameConflict kind, const QString &tip, const QString &fileName,
                                    bool showApplyToAll) override;
-    void showProgress(int count, const QString &title) override;
+    void showProgress(int count, ProgressKind kind) override;
+    void setProgressMaximum(int count) override;
     void stepProgress(int increment) override;
     bool isCancel() override;
     void closeProgress() override;
     void processEvents() override {}
+    void showRejectedImages(const QStringList &existFiles, const QStringList &invalidFiles) override;
     void reportFailure(const QString &file, const QString &reason) override;
     void reportSalvage(const QString &file, const QString &warning) override;
 

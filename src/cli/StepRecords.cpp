@@ -19,7 +19,6 @@ void StepRecords::AttachTo(TConvertInfo &info)
     info.PRotate = steps_.rotate ? &rotate_ : nullptr;
 
     info.PCorrect = recordOf(steps_.correction);
-    info.PBorder = recordOf(steps_.border);
 
     crop_.PCropAuto = recordOf(steps_.cropRatio);
     crop_.PCropManual = recordOf(steps_.crop);

@@ -11,8 +11,8 @@ public:
     StepRecords(const StepRecords &) = delete;
     StepRecords &operator=(const StepRecords &) = delete;
 
-    // Points the job's PRotate, PCorrect, PBorder, PCrop and PWMInfo at the records of the steps
-    // asked for and leaves the others empty. The rotation names every source of info.SrcFiles,
+    // Points the job's PRotate, PCorrect, PCrop and PWMInfo at the records of the steps asked for
+    // and leaves the others empty; the border is the job's own record. The rotation names every source of info.SrcFiles,
     // exactly as it stands there, because the engine looks the angle up by that name.
     void AttachTo(TConvertInfo &info);
 

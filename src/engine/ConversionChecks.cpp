@@ -1,7 +1,24 @@
 #include "engine/ConversionChecks.h"
 
+#include "imaging/pipeline/TQxBorderManager.h"
 #include "imaging/resize/TQxResizeManager.h"
+#include "records/FormatOptions.h"
 #include "util/FileSystem.h"
+
+std::optional<QString> CheckJobRecords(const TConvertInfo &Info)
+{
+    if (Info.PFormatInfo && FormatOf(*Info.PFormatInfo) != Info.Format)
+        return QStringLiteral("The options given are those of %1, not of %2")
+            .arg(FormatName(FormatOf(*Info.PFormatInfo)), FormatName(Info.Format));
+    if (Info.PFormatInfo)
+        if (std::optional<QString> reason = CheckFormatRecord(*Info.PFormatInfo))
+            return reason;
+    if (Info.PSizeInfo && Info.PSizeInfo->hasRequest() && !ResizeManagerInstance())
+        return QStringLiteral("A resize was asked for, but there is nothing to resize with");
+    if (Info.PBorder && Info.PBorder->ApplyBorder && !BorderManagerInstance())
+        return QStringLiteral("A border was asked for, but there is nothing to add it with");
+    return std::nullopt;
+}
 
 void CheckSourcesExist(QStringList &SrcFiles, QStringList *DesFiles, UserPrompts &Prompts, const QString &Caption)
 {
@@ -10,8 +27,9 @@ void CheckSourcesExist(QStringList &SrcFiles, QStringList *DesFiles, UserPrompts
         if (RegularFileExists(SrcFiles[n]))
             continue;
         if (!skipAll) {
-            const MessageButton answer = Prompts.showMessage(QStringLiteral("Source file does't exist.Skip all?"), Caption,
-                                                             MessageIcon::Error, MessageButton::OK | MessageButton::Cancel);
+            const MessageButton answer =
+                Prompts.showMessage(MessageId::MissingSourcesSkipAll, QStringLiteral("Source file does't exist.Skip all?"),
+                                    Caption, MessageIcon::Error, MessageButton::OK | MessageButton::Cancel);
             if (answer != MessageButton::OK) {
                 SrcFiles.clear();
                 if (DesFiles)
@@ -39,6 +57,7 @@ bool CheckOutputSize(const TResizeInfo *PSizeInfo, const TBorderInfo *PBorder, c
     const QString text = QStringLiteral("Some output image(s) size exceeded 9999 x 9999 pixel,") +
                          QStringLiteral("which may casue conversion failure.") + QChar(13) +
                          QStringLiteral("Click OK to continue or cancel the conversion.");
-    return Prompts.showMessage(text, Caption, MessageIcon::Warning, MessageButton::OK | MessageButton::Cancel) ==
+    return Prompts.showMessage(MessageId::OutputTooLarge, text, Caption, MessageIcon::Warning,
+                               MessageButton::OK | MessageButton::Cancel) ==
            MessageButton::OK;
 }

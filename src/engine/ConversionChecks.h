@@ -1,8 +1,8 @@
 #pragma once
 
-// The two questions a conversion asks around its sources: whether to drop sources that no longer
-// exist, before the job; and whether to go on with an output larger than 9999 pixels a side,
-// before each image is processed.
+// What a conversion checks before and around its sources: whether the job's records can be
+// carried out as asked; whether to drop sources that no longer exist, before the job; and whether
+// to go on with an output larger than 9999 pixels a side, before each image is processed.
 
 #include "engine/UserPrompts.h"
 #include "imaging/io/IOParams.h"
@@ -10,6 +10,12 @@
 #include "records/ConvertRecords.h"
 
 #include <QStringList>
+
+#include <optional>
+
+// Why the job cannot run as its records ask, or nothing: a format record of another format or
+// with an option out of its range, a resize or a border without the service that carries it out.
+std::optional<QString> CheckJobRecords(const TConvertInfo &Info);
 
 // Walks the sources from the last to the first and drops each missing one from SrcFiles and,
 // when there is one, the paired entry of DesFiles, after the user agreed once for all; Cancel

@@ -79,7 +79,8 @@ QString ResolveNameConflict(bool ListClash, TConflictAnswer Answer, const QStrin
             return path;
         const QString question = QStringLiteral("Can't overwrite file \"") + path +
                                  QStringLiteral("\"\r\nClick yes to rename this file, or no to skip this file");
-        if (Prompts.showMessage(question, Caption, MessageIcon::Error, MessageButton::Yes | MessageButton::No) ==
+        if (Prompts.showMessage(MessageId::CannotOverwriteFile, question, Caption, MessageIcon::Error,
+                                MessageButton::Yes | MessageButton::No) ==
             MessageButton::Yes)
             return folder + GetUniqueFileName(folder, Ext, Name, 1, Names) + Ext;
         return kSkip;
@@ -148,8 +149,8 @@ bool RefuseNameWithSeparator(const QString &name, UserPrompts &Prompts, const QS
 {
     if (!name.contains(u'/'))
         return false;
-    Prompts.showMessage(QStringLiteral("File name can't contain \"/\"."), Caption, MessageIcon::Information,
-                        MessageButton::Yes);
+    Prompts.showMessage(MessageId::NameWithSeparator, QStringLiteral("File name can't contain \"/\"."), Caption,
+                        MessageIcon::Information, MessageButton::Yes);
     return true;
 }
 
@@ -168,8 +169,8 @@ QStringList BuildOutputNames(const QStringList &SrcFiles, const TConvertInfo &In
             name = Info.EdtName;
         name = joined(name, SuffixPart(Info.sufNameIdx, Info.PreNameIdx, i + 1, Clock()));
         if (name.isEmpty()) {
-            Prompts.showMessage(QStringLiteral("File name can't be empty."), Caption, MessageIcon::Information,
-                                MessageButton::Yes);
+            Prompts.showMessage(MessageId::OutputNameEmpty, QStringLiteral("File name can't be empty."), Caption,
+                                MessageIcon::Information, MessageButton::Yes);
             return names;
         }
         if (RefuseNameWithSeparator(name, Prompts, Caption))

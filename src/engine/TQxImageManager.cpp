@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kConverting = QStringLiteral("Converting...");
-
 QString frameName(const QString &destination, int k)
 {
     const qsizetype slash = destination.lastIndexOf(u'/');
@@ -34,11 +32,17 @@ TQxImageManager::TQxImageManager(UserPrompts &prompts) : prompts_(prompts)
         SetWatermarkCounter(Index, Info.PWMInfo);
         WatermarkStep(Info.PWMInfo);
     };
+    pipeline_.Breathe = [this] { prompts_.processEvents(); };
 }
 
 TConvertReturnInfo TQxImageManager::ConvertImages(TConvertInfo Info)
 {
     TConvertReturnInfo result;
+    // A job that would run otherwise than asked is not run at all.
+    if (const std::optional<QString> reason = CheckJobRecords(Info)) {
+        prompts_.showMessage(MessageId::JobRefused, *reason, Caption, MessageIcon::Error, MessageButton::OK);
+        return result;
+    }
     CheckSourcesExist(Info.SrcFiles, Info.InOneDoc ? nullptr : &Info.DesFiles, prompts_, Caption);
     if (Info.SrcFiles.isEmpty())
         return result;
@@ -61,9 +65,9 @@ void TQxImageManager::IOProgress(int)
         io_.abort();
 }
 
-void TQxImageManager::showError(const QString &text)
+void TQxImageManager::showError(MessageId id, const QString &text)
 {
-    prompts_.showMessage(text, Caption, MessageIcon::Error, MessageButton::OK);
+    prompts_.showMessage(id, text, Caption, MessageIcon::Error, MessageButton::OK);
 }
 
 bool TQxImageManager::load(const QString &source, const ReadOptions &options)
@@ -74,7 +78,14 @@ bool TQxImageManager::load(const QString &source, const ReadOptions &options)
 
 bool TQxImageManager::loadAhead(const QString &source, const ReadOptions &options)
 {
-    std::optional<SourcePrefetch::Loaded> ahead = prefetch_.take(source);
+    // Awaiting the read is the file operation under way: it breathes, and Cancel stops it.
+    io_.reset();
+    std::optional<SourcePrefetch::Loaded> ahead = prefetch_.take(source, [this] {
+        IOProgress(0);
+        return !io_.aborting();
+    });
+    if (io_.aborting())
+        return false; // whatever the read brought, Cancel passes the source over silently
     if (!ahead)
         return load(source, options);
     if (ahead->result.ok()) {
@@ -110,12 +121,20 @@ void TQxImageManager::readNextAhead(const TConvertInfo &Info, int i, const ReadO
 bool TQxImageManager::reportLoad(const QString &source, const IOResult &result)
 {
     if (result.status == IOStatus::CannotOpen)
-        showError(QStringLiteral("Can not open file:") + source);
+        showError(MessageId::CannotOpenFile, QStringLiteral("Can not open file:") + source);
     else if (!result.ok() && result.status != IOStatus::Aborted)
         prompts_.reportFailure(source, result.message);
     else if (result.ok() && !result.warning.isEmpty())
         prompts_.reportSalvage(source, result.warning);
     return result.ok();
+}
+
+bool TQxImageManager::process(quint8 steps, int i, const TConvertInfo &Info)
+{
+    const IOResult processed = pipeline_.ProcessImage(steps, i, Info);
+    if (!processed.ok())
+        prompts_.reportFailure(Info.SrcFiles[i], processed.message);
+    return processed.ok();
 }
 
 bool TQxImageManager::save(const QString &path, const QString &reportedName)
@@ -125,7 +144,7 @@ bool TQxImageManager::save(const QString &path, const QString &reportedName)
     const IOResult result = SaveImageFile(path, FIevt, io_);
     saving_ = false;
     if (result.status == IOStatus::CannotCreate)
-        showError(QStringLiteral("Can not create file:") + reportedName);
+        showError(MessageId::CannotCreateFile, QStringLiteral("Can not create file:") + reportedName);
     else if (!result.ok())
         prompts_.reportFailure(path, result.message);
     return result.ok();
@@ -154,8 +173,8 @@ TQxImageManager::SourceState TQxImageManager::checkSource(const QString &source,
         return SourceState::Present;
     if (skipAllMissing)
         return SourceState::PassOver;
-    if (prompts_.showMessage(QStringLiteral("Source file does not exist. Skip all?"), Caption, MessageIcon::Warning,
-                             MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
+    if (prompts_.showMessage(MessageId::MissingSourceSkipAll, QStringLiteral("Source file does not exist. Skip all?"),
+                             Caption, MessageIcon::Warning, MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
         return SourceState::EndJob;
     skipAllMissing = true;
     return SourceState::PassOver;
@@ -182,7 +201,7 @@ ReadOptions TQxImageManager::sourceReadOptions(const TConvertInfo &Info, quint8 
 std::function<QSize(QSize)> TQxImageManager::shrinkOnLoadHint(const TConvertInfo &Info, quint8 steps) const
 {
     const TQxResizeManager *manager = ResizeManagerInstance();
-    if (!ShrinkOnLoad || !(steps & psResample) || !manager || !Info.PSizeInfo || !Info.PSizeInfo->PInfo)
+    if (!ShrinkOnLoad || !(steps & psResample) || !manager || !Info.PSizeInfo || !Info.PSizeInfo->hasRequest())
         return {};
     return [manager, request = Info.PSizeInfo](QSize full) {
         qint32 W = 0, H = 0;
@@ -217,7 +236,8 @@ TQxImageManager::Outcome TQxImageManager::convertFrames(const TConvertInfo &Info
             continue;
         if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption))
             return Outcome::EndJob;
-        pipeline_.ProcessImage(kAllSteps, i, Info);
+        if (!process(kAllSteps, i, Info))
+            continue;
         const QString path = frameOutputName(Info, i, k, naming);
         if (path.isEmpty())
             return Outcome::EndJob; // the user cancelled the name-conflict dialog
@@ -250,7 +270,8 @@ TQxImageManager::Outcome TQxImageManager::convertWhole(const TConvertInfo &Info,
         return Outcome::PassedOver;
     if (!CheckOutputSize(Info.PSizeInfo, Info.PBorder, FIevt.Params, prompts_, Caption))
         return Outcome::EndJob;
-    pipeline_.ProcessImage(kAllSteps, i, Info);
+    if (!process(kAllSteps, i, Info))
+        return Outcome::PassedOver;
     return save(Info.DesFiles[i], Info.DesFiles[i]) ? Outcome::Counted : Outcome::PassedOver;
 }
 
@@ -261,7 +282,7 @@ void TQxImageManager::RunPerFile(const TConvertInfo &Info, TConvertReturnInfo &R
         return;
     Result.Total = Info.ImageCount;
     if (Info.ConvertMode == cmNormalMode) {
-        prompts_.showProgress(int(Info.DesFiles.size()), kConverting);
+        prompts_.showProgress(int(Info.DesFiles.size()), ProgressKind::Converting);
         conversionShown_ = true;
     }
     prompts_.processEvents();
@@ -307,7 +328,8 @@ void TQxImageManager::RunSingleDocument(const TConvertInfo &Info, TConvertReturn
 {
     Result = TConvertReturnInfo{};
     if (Info.EdtName.isEmpty()) {
-        prompts_.showMessage(QStringLiteral("File name can't be empty"), Caption, MessageIcon::Warning, MessageButton::OK);
+        prompts_.showMessage(MessageId::DocumentNameEmpty, QStringLiteral("File name can't be empty"), Caption,
+                             MessageIcon::Warning, MessageButton::OK);
         return;
     }
     // The document's name is typed by the user: it must not reach outside the destination.
@@ -343,7 +365,7 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, const QString &Name,
     const bool replacing = PathEntryExists(document);
     Result.Total = 1;
     if (Info.ConvertMode == cmNormalMode) {
-        prompts_.showProgress(int(Info.SrcFiles.size()), kConverting);
+        prompts_.showProgress(int(Info.SrcFiles.size()), ProgressKind::Converting);
         conversionShown_ = true;
     }
     prompts_.processEvents();
@@ -355,11 +377,11 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, const QString &Name,
     std::unique_ptr<DocumentFile> file;
     // The document-wide parameters (paper, information entries, delays) come from the record.
     WorkImage recordOnly;
-    PrepareFormatParameters(recordOnly, Info.Format, Info.PFormatInfo);
+    PrepareFormatParameters(recordOnly, Info.FormatRecord());
     const auto create = [&]() {
         const IOResult created = DocumentFile::create(document, recordOnly.Params, file);
         if (created.status == IOStatus::CannotCreate)
-            showError(QStringLiteral("Can not create file:") + document);
+            showError(MessageId::CannotCreateFile, QStringLiteral("Can not create file:") + document);
         else if (!created.ok())
             prompts_.reportFailure(document, created.message);
         return created.ok();
@@ -399,7 +421,8 @@ void TQxImageManager::RunDocument(const TConvertInfo &Info, const QString &Name,
                 stop = DocumentStop::Ended;
                 break;
             }
-            pipeline_.ProcessImage(flags, i, Info);
+            if (!process(flags, i, Info))
+                continue;
             if (Info.Format == ifGif)
                 FitFrameCanvas(Info.PSizeInfo);
             if (!file && !create())
@@ -463,7 +486,8 @@ bool TQxImageManager::finishDocument(DocumentFile &file, const QString &document
         return false;
     }
     if (target != document)
-        prompts_.showMessage(QStringLiteral("The document was not completed, so \"%1\" was left as it was. "
+        prompts_.showMessage(MessageId::DocumentKeptBeside,
+                             QStringLiteral("The document was not completed, so \"%1\" was left as it was. "
                                             "The pages written so far are in \"%2\".")
                                  .arg(document, target),
                              Caption, MessageIcon::Information, MessageButton::OK);

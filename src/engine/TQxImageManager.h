@@ -84,7 +84,8 @@ private:
     // Loads image `options.ImageIndex` of the source; false when it was passed over (after the
     // "Can not open file:" message where that applies).
     bool load(const QString &source, const ReadOptions &options);
-    // The same, taking the read made ahead when there is one for this source.
+    // The same, taking the read made ahead when there is one for this source. Waiting for that
+    // read breathes like a load, and Cancel stops it.
     bool loadAhead(const QString &source, const ReadOptions &options);
     // Loads frame options.ImageIndex of source i: a single picture from its read ahead when there
     // is one. Once the first frame is in, the next source is read ahead.
@@ -92,9 +93,12 @@ private:
     void readNextAhead(const TConvertInfo &Info, int i, const ReadOptions &options);
     // Tells the user about a load that failed or salvaged a damaged file; false when it failed.
     bool reportLoad(const QString &source, const IOResult &result);
+    // Runs the pipeline's steps on the loaded picture of source i; false, after telling the user
+    // why, when it gives no picture to save.
+    bool process(quint8 steps, int i, const TConvertInfo &Info);
     // False when the save failed (after the "Can not create file:" message where that applies).
     bool save(const QString &path, const QString &reportedName);
-    void showError(const QString &text);
+    void showError(MessageId id, const QString &text);
     // True once the progress dialog's Cancel was pressed.
     bool cancelRequested();
     // After a source: steps the progress dialog (or the lent bar); false when Cancel was pressed.

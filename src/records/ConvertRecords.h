@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
+#include <variant>
+
 class MiniFileLabel;
 class MiniProgressBar;
 struct TResizeInfo;
@@ -118,6 +121,15 @@ struct TIcoFormatInfo {
     quint8 Sizes = icoSize256 | icoSize128 | icoSize64 | icoSize48 | icoSize32 | icoSize24 | icoSize16;
 };
 
+// The option record of an output format. The alternatives stand in the order of TImageFormat, so
+// a record always tells the format it belongs to.
+using TFormatInfo = std::variant<TJpgFormatInfo, TBmpFormatInfo, TPngFormatInfo, TPdfFormatInfo, TTgaFormatInfo,
+                                 TTiffFormatInfo, TGifFormatInfo, TPsdFormatInfo, TPcxFormatInfo, TIcoFormatInfo>;
+inline TImageFormat FormatOf(const TFormatInfo &record)
+{
+    return TImageFormat(record.index());
+}
+
 struct TBorderInfo {
     qint32 Left = 0;
     qint32 Right = 0;
@@ -137,7 +149,7 @@ struct TConvertInfo {
     TImageFormat Format = ifJpg;
     QStringList SrcFiles;
     QStringList DesFiles;            // entry i names the output of SrcFiles[i]; "skip" skips it
-    void *PFormatInfo = nullptr;     // the option record of Format, owned by the caller
+    const TFormatInfo *PFormatInfo = nullptr; // the option record of Format, owned by the caller
     TResizeInfo *PSizeInfo = nullptr;
     TRotateInfoList *PRotate = nullptr;
     TWatermarkInfo *PWMInfo = nullptr;
@@ -150,6 +162,12 @@ struct TConvertInfo {
     ::ConvertMode ConvertMode = cmNormalMode;
     MiniProgressBar *Progress = nullptr;
     MiniFileLabel *lbl_FileName = nullptr;
+
+    // The option record when it is one of Format; a record of another format is never applied.
+    const TFormatInfo *FormatRecord() const
+    {
+        return PFormatInfo && FormatOf(*PFormatInfo) == Format ? PFormatInfo : nullptr;
+    }
 };
 
 // The text that marks a destination entry whose source is not converted.
@@ -160,29 +178,65 @@ struct TConvertReturnInfo {
     qint32 Total = 0;
 };
 
-// A stored profile. The pointers lead to the profile's own records, whose layout depends on
-// Format; they are not the format option records above.
+// The records a profile keeps of the window's format panel: list positions and boxes, not the
+// codes of the job's format records. The alternatives stand in the order of TImageFormat.
+struct TJpgProfileInfo {
+    qint32 Quality = 0; // the quality slider
+};
+struct TBmpProfileInfo {};
+struct TPngProfileInfo {
+    bool Interlaced = false;
+};
+struct TPdfProfileInfo {
+    qint32 PageSizeIdx = 0; // the page-size list
+    bool InOneDoc = false;
+};
+struct TTgaProfileInfo {
+    qint32 CompressionIdx = 0; // the TGA list
+};
+struct TTiffProfileInfo {
+    qint32 CompressionIdx = 0; // the TIFF list
+    bool InOneDoc = false;
+};
+struct TGifProfileInfo {
+    qint32 FrameDelay = 0; // milliseconds
+    bool Animated = false;
+    bool Interlaced = false;
+};
+struct TPsdProfileInfo {};
+using TProfileFormatInfo = std::variant<TJpgProfileInfo, TBmpProfileInfo, TPngProfileInfo, TPdfProfileInfo,
+                                        TTgaProfileInfo, TTiffProfileInfo, TGifProfileInfo, TPsdProfileInfo>;
+
+// The rename rule of a profile: the rename panel's prefix and suffix choices and its text.
+struct TRenameInfo {
+    qint32 PreNameIdx = 0;
+    QString EdtName;
+    qint32 sufNameIdx = 0;
+};
+
+// A stored profile. Each part is a typed record shared by the copies of the profile; an absent
+// part leaves the panel it belongs to as it is.
 struct TProfile {
     TImageFormat Format = ifJpg;
     QString Name;
     QString Category;
     QString Description;
-    void *FormatPointer = nullptr;
-    TResizeInfo *SizePointer = nullptr;
-    void *WatermarkPointer = nullptr;
-    void *CorrectionPointer = nullptr;
-    void *RenamePointer = nullptr;
-    void *BorderPointer = nullptr;
-    void *CropPointer = nullptr;
+    std::shared_ptr<const TProfileFormatInfo> FormatPointer;
+    std::shared_ptr<const TResizeInfo> SizePointer;
+    std::shared_ptr<const TWatermarkInfo> WatermarkPointer;
+    std::shared_ptr<const TCorrectionInfo> CorrectionPointer;
+    std::shared_ptr<const TRenameInfo> RenamePointer;
+    std::shared_ptr<const TBorderInfo> BorderPointer;
+    std::shared_ptr<const TCropInfo> CropPointer;
 };
 
 inline void InitProfile(TProfile &Profile)
 {
-    Profile.FormatPointer = nullptr;
-    Profile.SizePointer = nullptr;
-    Profile.WatermarkPointer = nullptr;
-    Profile.CorrectionPointer = nullptr;
-    Profile.RenamePointer = nullptr;
-    Profile.BorderPointer = nullptr;
-    Profile.CropPointer = nullptr;
+    Profile.FormatPointer.reset();
+    Profile.SizePointer.reset();
+    Profile.WatermarkPointer.reset();
+    Profile.CorrectionPointer.reset();
+    Profile.RenamePointer.reset();
+    Profile.BorderPointer.reset();
+    Profile.CropPointer.reset();
 }

@@ -25,10 +25,11 @@ TEST(BatchOptions, FillTheRecordsTheWayTheWindowWould)
     EXPECT_EQ(o->mode, rmOnlyShrink);
     EXPECT_EQ(o->filter, rfBicubic);
     EXPECT_EQ(o->background, 0x00302010u) << "stored as 0x00BBGGRR";
-    EXPECT_EQ(o->tiff.Compression, 7);
-    EXPECT_EQ(o->tiff.JpegQuality, 55);
-    EXPECT_EQ(o->tiff.ColorMode, 1);
-    EXPECT_FALSE(o->tiff.KeepExif);
+    const auto &tiff = std::get<TTiffFormatInfo>(o->formatRecord);
+    EXPECT_EQ(tiff.Compression, 7);
+    EXPECT_EQ(tiff.JpegQuality, 55);
+    EXPECT_EQ(tiff.ColorMode, 1);
+    EXPECT_FALSE(tiff.KeepExif);
     EXPECT_EQ(o->prefix, 1);
     EXPECT_EQ(o->nameText, QStringLiteral("Trip"));
     EXPECT_EQ(o->suffix, 1);
@@ -37,8 +38,8 @@ TEST(BatchOptions, FillTheRecordsTheWayTheWindowWould)
 
     const auto pdf = parse(QStringLiteral("-o out -f pdf --page-size 8 --one-document Album x.jpg"));
     ASSERT_TRUE(pdf.has_value());
-    EXPECT_EQ(pdf->pdf.PageW, 612);
-    EXPECT_EQ(pdf->pdf.pageH, 792);
+    EXPECT_EQ(std::get<TPdfFormatInfo>(pdf->formatRecord).PageW, 612);
+    EXPECT_EQ(std::get<TPdfFormatInfo>(pdf->formatRecord).pageH, 792);
     EXPECT_EQ(pdf->documentName, QStringLiteral("Album"));
 }
 
@@ -59,6 +60,10 @@ TEST(BatchOptions, UsageErrorsNameTheBadOption)
         {"-o out -f png --one-document X a.jpg", "--one-document"},
         {"-o out --background red a.jpg", "--background"},
         {"-o out --unit mm --size 10x10 a.jpg", "--resolution"},
+        {"-o out -f pdf --compression 8 a.jpg", "--compression"},
+        {"-o out -f png --quality 80 a.jpg", "--quality"},
+        {"-o out -f png --progressive a.jpg", "--progressive"},
+        {"-o out -f bmp --strip-exif a.jpg", "--strip-exif"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);

@@ -224,4 +224,19 @@ TEST_F(OutputSafetyRun, AnimatedGifFramesAreNotCutToTheFirstOne)
     EXPECT_EQ(QString::fromUtf8(identify.readAllStandardOutput()), QStringLiteral("400 300 225 300;400 300 400 225;"));
 }
 
+// A picture the steps cannot make is reported with the reason, not as a picture to save.
+TEST_F(OutputSafetyRun, APictureBeyondThePixelBudgetIsReportedWithThatReason)
+{
+    WorkImage photo;
+    photo.Bitmap = TestPattern(200, 150, QImage::Format_RGB32);
+    IOContext context;
+    ASSERT_TRUE(SaveImageFile(path("photo.png"), photo, context).ok());
+    const BatchResult r = RunBatchProgram({"-o", path("out"), "--percent", "10000", path("photo.png")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("20000 x 15000")) && r.err.contains(QStringLiteral("megapixels")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("no picture to save"))) << r.err.toStdString();
+    EXPECT_TRUE(FolderEntries(path("out")).isEmpty());
+}
+
 } // namespace

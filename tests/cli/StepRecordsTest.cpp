@@ -45,8 +45,7 @@ TEST(StepRecords, EveryStepAskedForIsAttached)
 
     ASSERT_NE(info.PCorrect, nullptr);
     EXPECT_EQ(info.PCorrect->Brightness, 12);
-    ASSERT_NE(info.PBorder, nullptr);
-    EXPECT_EQ(info.PBorder->Left, 3);
+    EXPECT_EQ(info.PBorder, nullptr) << "the border is the job's own record";
     ASSERT_NE(info.PCrop, nullptr);
     EXPECT_EQ(info.PCrop->PCropAuto, nullptr) << "an automatic crop would win over the manual one";
     ASSERT_NE(info.PCrop->PCropManual, nullptr);

@@ -74,7 +74,7 @@ TEST(OutputSizeGuard, AsksOnlyAbove9999PixelsASide)
         size.Height = float(c.height);
         size.Rule = rrStretch;
         TResizeInfo request;
-        request.PInfo = &size;
+        request.PInfo = size;
         IOParams params;
         params.OriginalWidth = 640;
         params.OriginalHeight = 480;

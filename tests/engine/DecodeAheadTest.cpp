@@ -55,7 +55,7 @@ TEST_F(DecodeAhead, TheJobLooksTheSameWithAndWithoutIt)
         };
         TQxImageManager engine(prompts);
         engine.DecodeAhead = ahead;
-        TConvertInfo info = perFileJob(sources, ifPng, &png);
+        TConvertInfo info = perFileJob(sources, png);
         info.DesFiles[5] = kSkipEntry;
         Run r;
         r.result = engine.ConvertImages(info);
@@ -101,7 +101,7 @@ TEST_F(DecodeAhead, ADocumentLooksTheSameWithAndWithoutIt)
         TQxImageManager engine(prompts);
         engine.DecodeAhead = ahead;
         Run r;
-        r.result = engine.ConvertImages(documentJob(sources, ifTiff, &tiff));
+        r.result = engine.ConvertImages(documentJob(sources, tiff));
         r.messages = prompts.messages;
         r.failures = prompts.failures;
         r.document = ReadTestFile(out(QStringLiteral("Album.tif")));

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <deque>
+
 #include <tiffio.h>
 
 namespace {
@@ -48,7 +50,7 @@ protected:
         EXPECT_TRUE(document->finish(context).ok());
         return path;
     }
-    TConvertInfo job(TImageFormat format, const QStringList &sources, const void *record)
+    TConvertInfo job(TImageFormat format, const QStringList &sources, const TFormatInfo &record)
     {
         TConvertInfo info;
         info.DesFolder = out_.path();
@@ -57,7 +59,7 @@ protected:
         info.ImageCount = int(sources.size());
         info.Format = format;
         info.InOneDoc = true;
-        info.PFormatInfo = const_cast<void *>(record);
+        info.PFormatInfo = &records_.emplace_back(record);
         return info;
     }
     static QString run(const char *program, const QStringList &arguments)
@@ -69,6 +71,7 @@ protected:
     }
 
     QTemporaryDir dir_, out_;
+    std::deque<TFormatInfo> records_; // the jobs' format records, where their addresses stay put
     TQxResizeManager resize_;
     FakePrompts prompts_;
     TQxImageManager engine_{prompts_};
@@ -78,7 +81,7 @@ TEST_F(DocumentJob, ThreeJpegsMakeOneThreePagePdf)
 {
     TPdfFormatInfo pdf;
     const TConvertReturnInfo result =
-        engine_.ConvertImages(job(ifPdf, {picture("a.jpg"), picture("b.jpg"), picture("c.jpg")}, &pdf));
+        engine_.ConvertImages(job(ifPdf, {picture("a.jpg"), picture("b.jpg"), picture("c.jpg")}, pdf));
     EXPECT_EQ(result.Converted, 1);
     EXPECT_EQ(result.Total, 1);
     EXPECT_EQ(FolderEntries(out_.path()), QStringList{QStringLiteral("Album.pdf")});
@@ -90,7 +93,7 @@ TEST_F(DocumentJob, AThreePageTiffSourceGivesPagesZeroToTwo)
     TTiffFormatInfo tiff;
     WriteTestFile(dir_.path() + QStringLiteral("/broken.jpg"), "not a picture");
     const TConvertReturnInfo result =
-        engine_.ConvertImages(job(ifTiff, {dir_.path() + QStringLiteral("/broken.jpg"), multiPageTiff()}, &tiff));
+        engine_.ConvertImages(job(ifTiff, {dir_.path() + QStringLiteral("/broken.jpg"), multiPageTiff()}, tiff));
     EXPECT_EQ(result.Converted, 1);
     TIFF *tif = TIFFOpen((out_.path() + QStringLiteral("/Album.tif")).toUtf8().constData(), "r");
     ASSERT_NE(tif, nullptr);
@@ -111,18 +114,18 @@ TEST_F(DocumentJob, AnExistingDocumentIsRenamedOrReplacedWhole)
     TPdfFormatInfo pdf;
     WriteTestFile(out_.path() + QStringLiteral("/Album.pdf"), "old");
     prompts_.conflictAnswers = {{caRename, false}};
-    EXPECT_EQ(engine_.ConvertImages(job(ifPdf, {picture("a.jpg")}, &pdf)).Converted, 1);
+    EXPECT_EQ(engine_.ConvertImages(job(ifPdf, {picture("a.jpg")}, pdf)).Converted, 1);
     EXPECT_EQ(FolderEntries(out_.path()), (QStringList{"Album.pdf", "Album_001.pdf"}));
     ASSERT_EQ(prompts_.conflicts.size(), 1);
     EXPECT_EQ(prompts_.conflicts[0].tip, QStringLiteral("The file already exists"));
     EXPECT_FALSE(prompts_.conflicts[0].showApplyToAll);
 
     prompts_.conflictAnswers = {{caOverwrite, false}};
-    EXPECT_EQ(engine_.ConvertImages(job(ifPdf, {picture("a.jpg")}, &pdf)).Converted, 1);
+    EXPECT_EQ(engine_.ConvertImages(job(ifPdf, {picture("a.jpg")}, pdf)).Converted, 1);
     EXPECT_NE(ReadTestFile(out_.path() + QStringLiteral("/Album.pdf")), QByteArray("old"));
 
     prompts_.conflictAnswers = {{caSkip, false}};
-    const TConvertReturnInfo skipped = engine_.ConvertImages(job(ifPdf, {picture("a.jpg")}, &pdf));
+    const TConvertReturnInfo skipped = engine_.ConvertImages(job(ifPdf, {picture("a.jpg")}, pdf));
     EXPECT_EQ(skipped.Converted, 0);
     EXPECT_EQ(skipped.Total, 0);
 }
@@ -131,7 +134,7 @@ TEST_F(DocumentJob, AnAnimatedGifTakesEveryFrameAndTheDelay)
 {
     TGifFormatInfo gif;
     gif.DelayTime = 15;
-    const TConvertReturnInfo result = engine_.ConvertImages(job(ifGif, {picture("a.png"), picture("b.png")}, &gif));
+    const TConvertReturnInfo result = engine_.ConvertImages(job(ifGif, {picture("a.png"), picture("b.png")}, gif));
     EXPECT_EQ(result.Converted, 1);
     const QString info = run("identify", {QStringLiteral("-format"), QStringLiteral("%T "), out_.path() + QStringLiteral("/Album.gif")});
     EXPECT_EQ(info.trimmed(), QStringLiteral("15 15"));
@@ -142,7 +145,7 @@ TEST_F(DocumentJob, CancelKeepsThePagesWrittenAndReportsNoTotal)
     TTiffFormatInfo tiff;
     prompts_.cancelAfterSteps = 2;
     const TConvertReturnInfo result =
-        engine_.ConvertImages(job(ifTiff, {picture("a.png"), picture("b.png"), picture("c.png"), picture("d.png")}, &tiff));
+        engine_.ConvertImages(job(ifTiff, {picture("a.png"), picture("b.png"), picture("c.png"), picture("d.png")}, tiff));
     EXPECT_EQ(result.Converted, 1);
     EXPECT_EQ(result.Total, 0);
     EXPECT_TRUE(run("tiffinfo", {out_.path() + QStringLiteral("/Album.tif")}).count(QStringLiteral("TIFF Directory")) == 2);
@@ -180,8 +183,8 @@ TEST_F(DocumentJob, ADocumentLeftEarlyNeverReplacesTheOldOne)
     TPdfFormatInfo pdf;
     TTiffFormatInfo tiff;
     TGifFormatInfo gif;
-    const auto recordOf = [&](TImageFormat format) -> const void * {
-        return format == ifPdf ? static_cast<const void *>(&pdf) : format == ifTiff ? static_cast<const void *>(&tiff) : &gif;
+    const auto recordOf = [&](TImageFormat format) -> TFormatInfo {
+        return format == ifPdf ? TFormatInfo(pdf) : format == ifTiff ? TFormatInfo(tiff) : TFormatInfo(gif);
     };
     const QStringList sources = {picture("a.png"), picture("b.png"), picture("c.png")};
     WriteTestFile(out_.path() + QStringLiteral("/keep.txt"), "not part of the job");
@@ -237,7 +240,7 @@ TEST_F(DocumentJob, ADocumentWithoutAReadableSourceIsNotWritten)
     TGifFormatInfo gif;
     const QString junk = dir_.path() + QStringLiteral("/junk.jpg");
     WriteTestFile(junk, "not a picture at all");
-    for (const auto &[format, record] : {std::pair<TImageFormat, const void *>{ifPdf, &pdf}, {ifTiff, &tiff}, {ifGif, &gif}}) {
+    for (const auto &[format, record] : {std::pair<TImageFormat, TFormatInfo>{ifPdf, pdf}, {ifTiff, tiff}, {ifGif, gif}}) {
         SCOPED_TRACE(int(format));
         const TConvertReturnInfo result = engine_.ConvertImages(job(format, {junk}, record));
         EXPECT_EQ(result.Converted, 0);
@@ -258,7 +261,7 @@ TEST_F(DocumentJob, AnimatedGifFramesKeepTheirOwnSizes)
     const QString second = dir_.path() + QStringLiteral("/landscape.png");
     ASSERT_TRUE(SaveImageFile(first, portrait, context).ok());
     ASSERT_TRUE(SaveImageFile(second, landscape, context).ok());
-    EXPECT_EQ(engine_.ConvertImages(job(ifGif, {first, second}, &gif)).Converted, 1);
+    EXPECT_EQ(engine_.ConvertImages(job(ifGif, {first, second}, gif)).Converted, 1);
     const QString sizes = run("identify", {QStringLiteral("-format"), QStringLiteral("%W %H %w %h;"),
                                            out_.path() + QStringLiteral("/Album.gif")});
     EXPECT_EQ(sizes, QStringLiteral("60 40 30 40;60 40 60 20;"));
@@ -270,7 +273,7 @@ TEST_F(DocumentJob, CancelStopsAManyPageSourceAtOnce)
     TTiffFormatInfo tiff;
     const QString many = multiPageTiff(300);
     prompts_.cancelAtEvent = 12;
-    const TConvertReturnInfo result = engine_.ConvertImages(job(ifTiff, {many}, &tiff));
+    const TConvertReturnInfo result = engine_.ConvertImages(job(ifTiff, {many}, tiff));
     EXPECT_EQ(result.Total, 0);
     // One frame's load and save let the interface breathe a few dozen times at most; the 300
     // frames would take thousands.

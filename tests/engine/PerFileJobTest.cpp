@@ -55,14 +55,14 @@ protected:
         info.DesFiles = destinations;
         info.ImageCount = int(sources.size());
         info.Format = format;
-        info.PFormatInfo = format == ifPng ? static_cast<void *>(&png_) : static_cast<void *>(&jpg_);
+        info.PFormatInfo = format == ifPng ? &png_ : &jpg_;
         return info;
     }
 
     QTemporaryDir dir_;
     TQxResizeManager resize_;
-    TPngFormatInfo png_;
-    TJpgFormatInfo jpg_;
+    const TFormatInfo png_ = TPngFormatInfo{};
+    const TFormatInfo jpg_ = TJpgFormatInfo{};
     FakePrompts prompts_;
     TQxImageManager engine_{prompts_};
 };
@@ -76,7 +76,8 @@ TEST_F(PerFileJob, SkipEntriesAreNeitherWrittenNorCounted)
     EXPECT_EQ(result.Total, 3);
     EXPECT_EQ(prompts_.steps, 2);
     EXPECT_EQ(prompts_.progressCount, 3);
-    EXPECT_EQ(prompts_.progressTitle, QStringLiteral("Converting..."));
+    ASSERT_EQ(prompts_.progressKind, ProgressKind::Converting);
+    EXPECT_EQ(ProgressTitle(*prompts_.progressKind), QStringLiteral("Converting..."));
     EXPECT_FALSE(prompts_.progressOpen);
     EXPECT_EQ(FolderEntries(out(QString())), (QStringList{"a.png", "c.png"}));
 }
@@ -145,7 +146,7 @@ TEST_F(PerFileJob, TheSizeGuardEndsTheJobOnCancel)
     size.Height = 50;
     size.Rule = rrStretch;
     TResizeInfo request;
-    request.PInfo = &size;
+    request.PInfo = size;
     TConvertInfo info = job({picture("a.png"), picture("b.png")}, {out("a.png"), out("b.png")});
     info.PSizeInfo = &request;
     prompts_.messageAnswers = {MessageButton::Cancel};

@@ -15,7 +15,7 @@ protected:
     {
         std::pair<QImage, QImage> outputs;
         for (const bool shrink : {true, false}) {
-            TConvertInfo info = perFileJob({source}, ifPng, &png_);
+            TConvertInfo info = perFileJob({source}, png_);
             info.PSizeInfo = const_cast<TResizeInfo *>(&request);
             engine_.ShrinkOnLoad = shrink;
             EXPECT_EQ(engine_.ConvertImages(info).Converted, 1);
@@ -58,8 +58,10 @@ TEST_F(ShrinkOnLoad, OutputsKeepTheirSizeAndLook)
         size.Rule = c.rule;
         TByPercentInfo percent{c.percent, rfBilinear};
         TResizeInfo request;
-        request.ResizeType = c.percent > 0 ? rtByPercent : rtBySize;
-        request.PInfo = c.percent > 0 ? static_cast<void *>(&percent) : static_cast<void *>(&size);
+        if (c.percent > 0)
+            request.PInfo = percent;
+        else
+            request.PInfo = size;
         const auto [shrunk, full] = bothWays(c.source, request);
         ASSERT_EQ(shrunk.size(), full.size());
         EXPECT_LT(MeanChannelDifference(shrunk, full), 2.0);
@@ -74,15 +76,14 @@ TEST_F(ShrinkOnLoad, DocumentPagesKeepTheirSize)
     size.Height = 150;
     size.Rule = rrFit;
     TResizeInfo request;
-    request.ResizeType = rtBySize;
-    request.PInfo = &size;
+    request.PInfo = size;
 
     // The pages of a TIFF are resampled, so they may be decoded small.
     TTiffFormatInfo tiff;
     QList<QImage> pages[2]; // [1] with shrink-on-load
     for (const bool shrink : {false, true}) {
         const QString name = shrink ? QStringLiteral("shrunk") : QStringLiteral("full");
-        TConvertInfo info = documentJob(sources, ifTiff, &tiff, name);
+        TConvertInfo info = documentJob(sources, tiff, name);
         info.PSizeInfo = &request;
         engine_.ShrinkOnLoad = shrink;
         ASSERT_EQ(engine_.ConvertImages(info).Converted, 1);
@@ -102,7 +103,7 @@ TEST_F(ShrinkOnLoad, DocumentPagesKeepTheirSize)
 
     // A PDF page holds the whole picture, however large the request: nothing may be decoded small.
     TPdfFormatInfo pdf;
-    TConvertInfo info = documentJob(sources, ifPdf, &pdf);
+    TConvertInfo info = documentJob(sources, pdf);
     info.PSizeInfo = &request;
     engine_.ShrinkOnLoad = true;
     ASSERT_EQ(engine_.ConvertImages(info).Converted, 1);

@@ -147,7 +147,7 @@ TEST_F(WatermarkApplication, PerImageTextsFollowTheSourcePosition)
     text_.Scale = 80;
     watermark_.TwmInfo = &text_;
     const QString source = solidPicture(QStringLiteral("white.png"), QSize(300, 100), kWhite);
-    TPngFormatInfo png;
+    const TFormatInfo png = TPngFormatInfo{};
     TConvertInfo info;
     info.SrcFiles = {source, source};
     info.DesFiles = {path(QStringLiteral("0.png")), path(QStringLiteral("1.png"))};
@@ -174,7 +174,7 @@ TEST_F(WatermarkApplication, EveryJobRemovesItsLayers)
     garbage.write("\x89PNG\r\n\x1a\n not really");
     garbage.close();
     const QString good = solidPicture(QStringLiteral("good.png"), QSize(50, 40), kWhite);
-    TPngFormatInfo png;
+    const TFormatInfo png = TPngFormatInfo{};
 
     struct Case {
         const char *name;
@@ -195,7 +195,7 @@ TEST_F(WatermarkApplication, EveryJobRemovesItsLayers)
             info.DesFiles << path(ExtractFileTitle(source) + QStringLiteral("-out.") + GetFormatExt(c.format));
         info.ImageCount = int(c.sources.size());
         info.Format = c.format;
-        info.PFormatInfo = c.format == ifPng ? static_cast<void *>(&png) : nullptr;
+        info.PFormatInfo = c.format == ifPng ? &png : nullptr;
         info.InOneDoc = c.inOneDoc;
         info.EdtName = QStringLiteral("document");
         info.DesFolder = dir_.path();

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(CancelPoints, PerFileJobCountsOnlyWhatWasWrittenBeforeCancel)
 {
-    const TConvertInfo info = perFileJob(sources(), ifPng, &png_);
+    const TConvertInfo info = perFileJob(sources(), png_);
     const int points = eventsOfAWholeRun(info);
     ASSERT_GT(points, 3);
     for (int point = 1; point <= points; ++point) {
@@ -84,11 +84,11 @@ TEST_F(CancelPoints, ADocumentHoldsThePagesWrittenBeforeCancel)
     struct Case {
         const char *name;
         TImageFormat format;
-        void *record;
+        TFormatInfo record;
     };
-    for (const Case &c : {Case{"tiff", ifTiff, &tiff_}, Case{"pdf", ifPdf, &pdf_}, Case{"gif", ifGif, &gif_}}) {
+    for (const Case &c : {Case{"tiff", ifTiff, tiff_}, Case{"pdf", ifPdf, pdf_}, Case{"gif", ifGif, gif_}}) {
         SCOPED_TRACE(c.name);
-        const TConvertInfo info = documentJob(sources(), c.format, c.record);
+        const TConvertInfo info = documentJob(sources(), c.record);
         const int points = eventsOfAWholeRun(info);
         for (int point = 1; point <= points; ++point) {
             SCOPED_TRACE(point);

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(DiskFault, AFullDiskPassesOverTheSourceThatDoesNotFitAndGoesOn)
 {
-    const TConvertInfo info = perFileJob({picture("a.png"), picture("large.png", kLarge), picture("c.png")}, ifBmp, &bmp_);
+    const TConvertInfo info = perFileJob({picture("a.png"), picture("large.png", kLarge), picture("c.png")}, bmp_);
     TConvertReturnInfo result;
     {
         FileSizeLimit full(kDiskRoom);
@@ -53,7 +53,7 @@ TEST_F(DiskFault, AFullDiskPassesOverTheSourceThatDoesNotFitAndGoesOn)
 
 TEST_F(DiskFault, AnOverwriteThatFailsKeepsTheOldFile)
 {
-    const TConvertInfo info = perFileJob({picture("large.png", kLarge)}, ifBmp, &bmp_);
+    const TConvertInfo info = perFileJob({picture("large.png", kLarge)}, bmp_);
     WriteTestFile(out("large.bmp"), "the picture from last year");
     {
         FileSizeLimit full(kDiskRoom);
@@ -66,7 +66,7 @@ TEST_F(DiskFault, AnOverwriteThatFailsKeepsTheOldFile)
 TEST_F(DiskFault, ADocumentThatDoesNotFitLeavesTheOldDocumentAlone)
 {
     tiff_.Compression = 0;
-    const TConvertInfo info = documentJob({picture("a.png"), picture("large.png", kLarge), picture("c.png")}, ifTiff, &tiff_);
+    const TConvertInfo info = documentJob({picture("a.png"), picture("large.png", kLarge), picture("c.png")}, tiff_);
     WriteTestFile(out("Album.tif"), "last year's album");
     prompts_.conflictAnswers = {ConflictChoice{caOverwrite, false}};
     TConvertReturnInfo result;
@@ -83,7 +83,7 @@ TEST_F(DiskFault, ADocumentThatDoesNotFitLeavesTheOldDocumentAlone)
 
 TEST_F(DiskFault, ADestinationDeletedDuringTheJobGivesOneMessagePerSource)
 {
-    const TConvertInfo info = perFileJob({picture("a.png"), picture("b.png"), picture("c.png")}, ifBmp, &bmp_);
+    const TConvertInfo info = perFileJob({picture("a.png"), picture("b.png"), picture("c.png")}, bmp_);
     prompts_.onEvent = [this](int) {
         if (QFile::exists(out("a.bmp")))
             QDir(out(QString())).removeRecursively();
@@ -101,7 +101,7 @@ TEST_F(DiskFault, ADestinationTurnedReadOnlyDuringTheJobGivesOneMessagePerSource
     // Readable for the unprivileged user the job runs as.
     for (const QString &folder : {dir_.path(), in(QString()), out(QString())})
         ::chmod(QFile::encodeName(folder).constData(), 0777);
-    const TConvertInfo info = perFileJob({picture("a.png"), picture("b.png"), picture("c.png")}, ifBmp, &bmp_);
+    const TConvertInfo info = perFileJob({picture("a.png"), picture("b.png"), picture("c.png")}, bmp_);
     prompts_.onEvent = [this](int) {
         if (QFile::exists(out("a.bmp")))
             ::chmod(QFile::encodeName(out(QString())).constData(), 0555);
@@ -127,7 +127,7 @@ TEST_F(DiskFault, SourcesThatVanishOrAreCutShortDuringTheJob)
 {
     const TConvertInfo info = perFileJob({picture("a.png"), picture("gone.png"), picture("cut.png", QSize(200, 150)),
                                           picture("d.png")},
-                                         ifBmp, &bmp_);
+                                         bmp_);
     prompts_.onEvent = [this](int) {
         if (!QFile::exists(out("a.bmp")) || !QFile::exists(in("gone.png")))
             return;

@@ -3,6 +3,7 @@
 // is doing, the scan of the sources included.
 #include "BatchProcess.h"
 
+#include "imaging/io/CodecRegistry.h"
 #include "imaging/io/ImageIO.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"

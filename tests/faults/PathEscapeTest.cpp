@@ -18,7 +18,7 @@ TEST_F(PathEscape, ADocumentNameWithASeparatorIsRefused)
         FakePrompts prompts;
         TQxImageManager engine(prompts);
         const TConvertReturnInfo result =
-            engine.ConvertImages(documentJob({picture("a.png")}, ifPdf, &pdf_, QString::fromLatin1(name)));
+            engine.ConvertImages(documentJob({picture("a.png")}, pdf_, QString::fromLatin1(name)));
         EXPECT_EQ(result.Converted, 0);
         EXPECT_EQ(result.Total, 0);
         ASSERT_EQ(prompts.messages.size(), 1);
@@ -31,7 +31,7 @@ TEST_F(PathEscape, ADocumentNameWithASeparatorIsRefused)
 // A name of dots alone is an ordinary file name inside the destination.
 TEST_F(PathEscape, ADocumentNamedDotDotStaysInside)
 {
-    const TConvertReturnInfo result = engine_.ConvertImages(documentJob({picture("a.png")}, ifPdf, &pdf_, QStringLiteral("..")));
+    const TConvertReturnInfo result = engine_.ConvertImages(documentJob({picture("a.png")}, pdf_, QStringLiteral("..")));
     EXPECT_EQ(result.Converted, 1);
     EXPECT_EQ(FolderEntries(out(QString())), QStringList{"...pdf"});
 }

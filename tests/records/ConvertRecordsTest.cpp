@@ -1,4 +1,5 @@
 #include "records/ConvertRecords.h"
+#include "imaging/resize/ResizeInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,32 @@ TEST(ConvertRecords, ANewJobSwitchesOffEveryOptionalStep)
     EXPECT_EQ(result.Total, 0);
 }
 
-TEST(ConvertRecords, InitProfileClearsEveryPointerAndKeepsTheRest)
+TEST(ConvertRecords, InitProfileClearsEveryPartAndKeepsTheRest)
 {
-    int dummy = 0;
     TProfile profile;
     profile.Format = ifTiff;
     profile.Name = QStringLiteral("Web");
-    profile.FormatPointer = profile.WatermarkPointer = profile.CorrectionPointer = &dummy;
-    profile.RenamePointer = profile.BorderPointer = profile.CropPointer = &dummy;
-    profile.SizePointer = reinterpret_cast<TResizeInfo *>(&dummy);
+    profile.FormatPointer = std::make_shared<TProfileFormatInfo>(TTiffProfileInfo{5, true});
+    profile.SizePointer = std::make_shared<TResizeInfo>();
+    profile.RenamePointer = std::make_shared<TRenameInfo>();
+    profile.BorderPointer = std::make_shared<TBorderInfo>();
     InitProfile(profile);
     EXPECT_EQ(profile.Format, ifTiff);
     EXPECT_EQ(profile.Name, QStringLiteral("Web"));
-    for (const void *p : std::initializer_list<const void *>{profile.FormatPointer, profile.SizePointer, profile.WatermarkPointer,
-                          profile.CorrectionPointer, profile.RenamePointer, profile.BorderPointer, profile.CropPointer})
-        EXPECT_EQ(p, nullptr);
+    EXPECT_FALSE(profile.FormatPointer || profile.SizePointer || profile.WatermarkPointer || profile.CorrectionPointer ||
+                 profile.RenamePointer || profile.BorderPointer || profile.CropPointer);
+}
+
+// A format record is applied only to the format it belongs to.
+TEST(ConvertRecords, AJobTakesOnlyARecordOfItsOwnFormat)
+{
+    const TFormatInfo png = TPngFormatInfo{};
+    TConvertInfo info;
+    info.Format = ifPng;
+    info.PFormatInfo = &png;
+    EXPECT_EQ(info.FormatRecord(), &png);
+    info.Format = ifJpg;
+    EXPECT_EQ(info.FormatRecord(), nullptr);
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // A scripted stand-in for the user: records every message and dialog in order and answers from
 // queues (OK for messages and Cancel for conflicts once a queue runs dry).
 class FakePrompts : public UserPrompts {
 public:
     struct Message {
+        MessageId id;
         QString text;
         QString caption;
         MessageIcon icon;
@@ -27,7 +29,7 @@ public:
     // The progress dialog: every step recorded; Cancel is pressed once `cancelAfterSteps` steps
     // were made, or at the `cancelAtEvent`-th processEvents() call (-1: never).
     int progressCount = -1;
-    QString progressTitle;
+    std::optional<ProgressKind> progressKind;
     int steps = 0;
     int events = 0;
     int cancelAfterSteps = -1;
@@ -41,14 +43,15 @@ public:
     QList<Conflict> conflicts;
     QStringList failures; // "file: reason" of every report without a message box
     QStringList salvages;
+    QStringList rejectedExisting, rejectedInvalid; // what the rejected-images dialog listed
     // Runs at every processEvents() call with its number, counted from 1: a place to change the
     // world in the middle of a job.
     std::function<void(int event)> onEvent;
 
-    MessageButton showMessage(const QString &text, const QString &caption, MessageIcon icon,
+    MessageButton showMessage(MessageId id, const QString &text, const QString &caption, MessageIcon icon,
                               MessageButtons buttons) override
     {
-        messages.append({text, caption, icon, buttons});
+        messages.append({id, text, caption, icon, buttons});
         return messageAnswers.isEmpty() ? MessageButton::OK : messageAnswers.takeFirst();
     }
 
@@ -59,12 +62,13 @@ public:
         return conflictAnswers.isEmpty() ? ConflictChoice{} : conflictAnswers.takeFirst();
     }
 
-    void showProgress(int count, const QString &title) override
+    void showProgress(int count, ProgressKind kind) override
     {
         progressCount = count;
-        progressTitle = title;
+        progressKind = kind;
         progressOpen = true;
     }
+    void setProgressMaximum(int count) override { progressCount = count; }
     void stepProgress(int increment) override
     {
         steps += increment;
@@ -80,6 +84,11 @@ public:
             cancelled = true;
         if (onEvent)
             onEvent(events);
+    }
+    void showRejectedImages(const QStringList &existFiles, const QStringList &invalidFiles) override
+    {
+        rejectedExisting << existFiles;
+        rejectedInvalid << invalidFiles;
     }
     void reportFailure(const QString &file, const QString &reason) override
     {

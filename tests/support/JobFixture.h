@@ -15,6 +15,8 @@
 
 #include <QTemporaryDir>
 
+#include <deque>
+
 class JobFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -39,23 +41,23 @@ protected:
     }
 
     // A per-file job writing each source to the destination folder under its own name.
-    TConvertInfo perFileJob(const QStringList &sources, TImageFormat format, void *record)
+    TConvertInfo perFileJob(const QStringList &sources, const TFormatInfo &record)
     {
         TConvertInfo info;
         info.DesFolder = out(QString());
         info.SrcFiles = sources;
         for (const QString &source : sources)
-            info.DesFiles << out(ExtractFileTitle(source) + u'.' + GetFormatExt(format));
+            info.DesFiles << out(ExtractFileTitle(source) + u'.' + GetFormatExt(FormatOf(record)));
         info.ImageCount = int(sources.size());
-        info.Format = format;
-        info.PFormatInfo = record;
+        info.Format = FormatOf(record);
+        info.PFormatInfo = &records_.emplace_back(record);
         return info;
     }
     // One document named `name` of every source.
-    TConvertInfo documentJob(const QStringList &sources, TImageFormat format, void *record,
+    TConvertInfo documentJob(const QStringList &sources, const TFormatInfo &record,
                              const QString &name = QStringLiteral("Album"))
     {
-        TConvertInfo info = perFileJob(sources, format, record);
+        TConvertInfo info = perFileJob(sources, record);
         info.DesFiles.clear();
         info.InOneDoc = true;
         info.EdtName = name;
@@ -63,6 +65,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    std::deque<TFormatInfo> records_; // the jobs' format records, where their addresses stay put
     TQxResizeManager resize_;
     FakePrompts prompts_;
     TQxImageManager engine_{prompts_};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/io/ImageCodec.h"
+#include "records/ConvertRecords.h"
 
 #include <QImage>
 #include <QString>
@@ -38,3 +39,10 @@ QByteArray WriteToMemory(const ImageCodec &codec, const WorkImage &image);
 
 // Loads a file through our own facade with default options.
 IOResult LoadForTest(const QString &path, WorkImage &image, const ReadOptions &options = {});
+
+// A format record as the engine takes it, for the length of one call:
+// PrepareFormatParameters(image, AsFormatRecord(jpg)).
+inline const TFormatInfo *AsFormatRecord(const TFormatInfo &record)
+{
+    return &record;
+}

@@ -1,5 +1,6 @@
 #include "imaging/io/OutputPreparation.h"
 
+#include "imaging/io/CodecRegistry.h"
 #include "imaging/proc/ColorReduction.h"
 
 #include <array>
@@ -33,9 +34,14 @@ void applyMetadataChoices(WorkImage &image, bool keepExif, bool keepIptc)
 
 QString GetFormatExt(quint8 Format)
 {
-    static const std::array<const char *, 10> extensions = {"jpg", "bmp", "png", "pdf", "tga",
-                                                            "tif", "gif", "psd", "pcx", "ico"};
-    return Format < extensions.size() ? QString::fromLatin1(extensions[Format]) : QString();
+    // The file type of each format code, in the codes' order; its codec names the output.
+    static const std::array<ImageFileType, 10> types = {
+        ImageFileType::Jpeg, ImageFileType::Bmp, ImageFileType::Png, ImageFileType::Pdf, ImageFileType::Tga,
+        ImageFileType::Tiff, ImageFileType::Gif, ImageFileType::Psd, ImageFileType::Pcx, ImageFileType::Ico,
+    };
+    if (Format >= types.size())
+        return QString();
+    return QString::fromLatin1(CodecForType(types[Format])->extensions().written.front());
 }
 
 void StripMetadata(WorkImage &image)
@@ -119,14 +125,14 @@ IcoWriteParams IconEntries(const TIcoFormatInfo &info, QSize size)
     return entries;
 }
 
-void PrepareFormatParameters(WorkImage &image, TImageFormat format, const void *formatInfo)
+void PrepareFormatParameters(WorkImage &image, const TFormatInfo *formatInfo)
 {
     if (!formatInfo)
         return;
     IOParams &p = image.Params;
-    switch (format) {
+    switch (FormatOf(*formatInfo)) {
     case ifJpg: {
-        const auto &r = *static_cast<const TJpgFormatInfo *>(formatInfo);
+        const auto &r = std::get<TJpgFormatInfo>(*formatInfo);
         mergeAlphaOntoWhite(image);
         p.Jpeg.Quality = r.Quality;
         p.Jpeg.Smooth = r.Smooth;
@@ -136,14 +142,14 @@ void PrepareFormatParameters(WorkImage &image, TImageFormat format, const void *
         break;
     }
     case ifBmp: {
-        const auto &r = *static_cast<const TBmpFormatInfo *>(formatInfo);
+        const auto &r = std::get<TBmpFormatInfo>(*formatInfo);
         mergeAlphaOntoWhite(image);
         p.Bmp.Compression = r.Compression;
         ApplyColorMode(image, r.ColorMode, ColorModeColumn::WithoutAlpha);
         break;
     }
     case ifPng: {
-        const auto &r = *static_cast<const TPngFormatInfo *>(formatInfo);
+        const auto &r = std::get<TPngFormatInfo>(*formatInfo);
         p.Png.Interlaced = r.Interlaced;
         p.Png.Compression = r.Compression;
         p.Png.Filter = r.Filter;
@@ -151,7 +157,7 @@ void PrepareFormatParameters(WorkImage &image, TImageFormat format, const void *
         break;
     }
     case ifPdf: {
-        const auto &r = *static_cast<const TPdfFormatInfo *>(formatInfo);
+        const auto &r = std::get<TPdfFormatInfo>(*formatInfo);
         mergeAlphaOntoWhite(image);
         p.Pdf.PaperWidth = r.PageW;
         p.Pdf.PaperHeight = r.pageH;
@@ -165,13 +171,13 @@ void PrepareFormatParameters(WorkImage &image, TImageFormat format, const void *
         break;
     }
     case ifTga: {
-        const auto &r = *static_cast<const TTgaFormatInfo *>(formatInfo);
+        const auto &r = std::get<TTgaFormatInfo>(*formatInfo);
         p.Tga.Compressed = r.Compression > 0;
         ApplyColorMode(image, r.ColorMode, ColorModeColumn::WithAlpha);
         break;
     }
     case ifTiff: {
-        const auto &r = *static_cast<const TTiffFormatInfo *>(formatInfo);
+        const auto &r = std::get<TTiffFormatInfo>(*formatInfo);
         mergeAlphaOntoWhite(image);
         p.Tiff.Compression = r.Compression;
         if (r.Compression == tiffJpeg)
@@ -183,7 +189,7 @@ void PrepareFormatParameters(WorkImage &image, TImageFormat format, const void *
         break;
     }
     case ifGif: {
-        const auto &r = *static_cast<const TGifFormatInfo *>(formatInfo);
+        const auto &r = std::get<TGifFormatInfo>(*formatInfo);
         p.Gif.Action = gifRestorePrevious;
         p.Gif.DelayTime = r.DelayTime;
         p.Gif.Interlaced = r.Interlaced;
@@ -192,14 +198,14 @@ void PrepareFormatParameters(WorkImage &image, TImageFormat format, const void *
     case ifPsd:
         break;
     case ifPcx: {
-        const auto &r = *static_cast<const TPcxFormatInfo *>(formatInfo);
+        const auto &r = std::get<TPcxFormatInfo>(*formatInfo);
         mergeAlphaOntoWhite(image);
         p.Pcx.Compression = r.Compression;
         ApplyColorMode(image, r.ColorMode, ColorModeColumn::WithoutAlpha);
         break;
     }
     case ifIco:
-        p.Ico = IconEntries(*static_cast<const TIcoFormatInfo *>(formatInfo), image.Bitmap.size());
+        p.Ico = IconEntries(std::get<TIcoFormatInfo>(*formatInfo), image.Bitmap.size());
         break;
     }
 }

@@ -27,7 +27,7 @@ void ApplyColorMode(WorkImage &image, qint32 code, ColorModeColumn column);
 // first, and the same sizes again at 8 bits with AddPalettized.
 IcoWriteParams IconEntries(const TIcoFormatInfo &info, QSize size);
 
-// Everything the format's record asks for before a save: alpha merged onto white where the format
+// Everything a format's record asks for before a save: alpha merged onto white where the format
 // has no alpha, the write parameters, the colour mode and the metadata choices. Does nothing when
-// formatInfo is null; formatInfo points to the record type that belongs to format.
-void PrepareFormatParameters(WorkImage &image, TImageFormat format, const void *formatInfo);
+// formatInfo is null.
+void PrepareFormatParameters(WorkImage &image, const TFormatInfo *formatInfo);

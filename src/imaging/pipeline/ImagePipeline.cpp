@@ -34,16 +34,18 @@ QImage blurAtReferenceWidth(const QImage &image, int radius)
 
 } // namespace
 
-void ImagePipeline::ProcessImage(quint8 Flags, qint32 Index, TConvertInfo Info)
+IOResult ImagePipeline::ProcessImage(quint8 Flags, qint32 Index, TConvertInfo Info)
 {
     if (Flags & psResample)
-        ResampleStep(Info);
+        if (IOResult resampled = ResampleStep(Info); !resampled.ok())
+            return resampled;
     if (Flags & psCorrection)
         ProcCorrection(Info.PCorrect, &image_);
     if (Flags & psBorder)
         BorderStep(Info);
     if (Flags & psResize)
-        ResizeStep(Info);
+        if (IOResult resized = ResizeStep(Info); !resized.ok())
+            return resized;
     if (Flags & psRotate)
         RotateStep(Index >= 0 && Index < Info.SrcFiles.size() ? Info.SrcFiles[Index] : QString(), Info.PRotate);
     if ((Flags & psWatermark) && WatermarkStep)
@@ -52,15 +54,20 @@ void ImagePipeline::ProcessImage(quint8 Flags, qint32 Index, TConvertInfo Info)
         CropStep(Info.PCrop);
     if (Flags & psOutputFormat)
         PrepareOutputFormat(image_, Info);
+    // The pixel operations give no picture only when memory runs out.
+    if (image_.Bitmap.isNull())
+        return IOResult::failed(QStringLiteral("Not enough memory to process the picture"));
+    return IOResult::success();
 }
 
-void ImagePipeline::ResampleStep(const TConvertInfo &Info)
+IOResult ImagePipeline::ResampleStep(const TConvertInfo &Info)
 {
     FBlankScale = TBlankScale{};
     const TQxResizeManager *manager = ResizeManagerInstance();
     if (!manager)
-        return;
-    manager->ResampleImage(Info.PSizeInfo, image_);
+        return IOResult::success();
+    if (IOResult resampled = manager->ResampleImage(Info.PSizeInfo, image_, Breathe); !resampled.ok())
+        return resampled;
     const qint32 cw = image_.Bitmap.width();
     const qint32 ch = image_.Bitmap.height();
     qint32 W = 0, H = 0;
@@ -69,6 +76,7 @@ void ImagePipeline::ResampleStep(const TConvertInfo &Info)
         FBlankScale.x = blankShare(W, cw);
     if (H != 0)
         FBlankScale.y = blankShare(H, ch);
+    return IOResult::success();
 }
 
 void ImagePipeline::ProcCorrection(const TCorrectionInfo *Correct, WorkImage *Ievt)
@@ -109,10 +117,10 @@ void ImagePipeline::BorderStep(const TConvertInfo &Info)
         FBlankScale.y = blankShare(H, h0 + gy);
 }
 
-void ImagePipeline::ResizeStep(const TConvertInfo &Info)
+IOResult ImagePipeline::ResizeStep(const TConvertInfo &Info)
 {
-    if (const TQxResizeManager *manager = ResizeManagerInstance())
-        manager->ResizeImage(Info.PSizeInfo, Info.PBorder, image_);
+    const TQxResizeManager *manager = ResizeManagerInstance();
+    return manager ? manager->ResizeImage(Info.PSizeInfo, Info.PBorder, image_) : IOResult::success();
 }
 
 void ImagePipeline::RotateStep(const QString &FileName, const TRotateInfoList *PRotate)
@@ -160,14 +168,15 @@ void ImagePipeline::CropStep(const TCropInfo *PCrop)
 
 void PrepareOutputFormat(WorkImage &image, const TConvertInfo &Info)
 {
-    if (!Info.PFormatInfo)
+    const TFormatInfo *record = Info.FormatRecord();
+    if (!record)
         return;
     const TBySizeInfo *size = Info.PSizeInfo ? Info.PSizeInfo->bySize() : nullptr;
-    if (size && Info.PSizeInfo->PInfo && size->Resolution > 0) {
+    if (size && size->Resolution > 0) {
         image.Params.DpiX = image.Params.DpiY = size->Resolution;
         // The EXIF kept with the picture must say the same: readers that prefer it would
         // otherwise show the source's resolution.
         image.Params.Exif = ExifWithResolution(image.Params.Exif, size->Resolution, size->Resolution);
     }
-    PrepareFormatParameters(image, Info.Format, Info.PFormatInfo);
+    PrepareFormatParameters(image, record);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/io/IOResult.h"
 #include "imaging/io/WorkImage.h"
 #include "records/ConvertRecords.h"
 #include "records/ProcessingRecords.h"
@@ -38,7 +39,8 @@ class ImagePipeline {
 public:
     explicit ImagePipeline(WorkImage &image) : image_(image) {}
 
-    void ProcessImage(quint8 Flags, qint32 Index, TConvertInfo Info);
+    // The picture ready to save, or why there is none (a size beyond the pixel budget, no memory).
+    [[nodiscard]] IOResult ProcessImage(quint8 Flags, qint32 Index, TConvertInfo Info);
 
     // Colour correction of a work image: grey, then brightness/contrast/saturation, then blur,
     // then sharpen.
@@ -50,10 +52,13 @@ public:
     // Filled by the watermark layer engine: sets the text watermark's counter to Index and draws
     // the job's watermarks on the picture area.
     std::function<void(qint32 Index, const TConvertInfo &Info)> WatermarkStep;
+    // Called now and then during long steps (the resampling of a large picture), so that the
+    // user interface stays live.
+    std::function<void()> Breathe;
 
-    void ResampleStep(const TConvertInfo &Info);
+    [[nodiscard]] IOResult ResampleStep(const TConvertInfo &Info);
     void BorderStep(const TConvertInfo &Info);
-    void ResizeStep(const TConvertInfo &Info);
+    [[nodiscard]] IOResult ResizeStep(const TConvertInfo &Info);
     void RotateStep(const QString &FileName, const TRotateInfoList *PRotate);
     void CropStep(const TCropInfo *PCrop);
 

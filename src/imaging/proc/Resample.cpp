@@ -93,11 +93,22 @@ inline quint8 fromFixedPoint(int value)
 #define VELMOZ_VECTOR_CLONES
 #endif
 
+// Rows between two calls of the caller's breathe hook: a few milliseconds of work.
+constexpr int kRowsPerBreath = 32;
+
+void breatheAt(int y, const std::function<void()> &breathe)
+{
+    if (breathe && y % kRowsPerBreath == kRowsPerBreath - 1)
+        breathe();
+}
+
 // Every output row is a weighted sum of whole source rows.
-VELMOZ_VECTOR_CLONES void verticalPass(const QImage &in, QImage &out, int bytesPerRow, const Coefficients &c)
+VELMOZ_VECTOR_CLONES void verticalPass(const QImage &in, QImage &out, int bytesPerRow, const Coefficients &c,
+                                       const std::function<void()> &breathe)
 {
     std::vector<int> acc(static_cast<std::size_t>(bytesPerRow));
     for (int y = 0; y < out.height(); ++y) {
+        breatheAt(y, breathe);
         std::fill(acc.begin(), acc.end(), 0);
         const int *w = &c.weights[std::size_t(y) * std::size_t(c.taps)];
         const int first = c.first[std::size_t(y)];
@@ -117,9 +128,11 @@ VELMOZ_VECTOR_CLONES void verticalPass(const QImage &in, QImage &out, int bytesP
 }
 
 template <int Channels>
-VELMOZ_VECTOR_CLONES void horizontalPass(const QImage &in, QImage &out, const Coefficients &c, bool premultiplied)
+VELMOZ_VECTOR_CLONES void horizontalPass(const QImage &in, QImage &out, const Coefficients &c, bool premultiplied,
+                                         const std::function<void()> &breathe)
 {
     for (int y = 0; y < out.height(); ++y) {
+        breatheAt(y, breathe);
         const uchar *src = in.constScanLine(y);
         uchar *dst = out.scanLine(y);
         for (int x = 0; x < out.width(); ++x) {
@@ -165,7 +178,8 @@ QImage nearest(const QImage &image, int width, int height)
 
 } // namespace
 
-QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilter filter)
+QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilter filter,
+                       const std::function<void()> &breathe)
 {
     if (width < 1 || height < 1 || image.isNull() || CheckPixelBudget(width, height).status != IOStatus::Ok)
         return QImage();
@@ -177,13 +191,13 @@ QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilte
     const QImage src = ToLayout(image, layout);
     const int channels = src.depth() / 8;
     QImage tall(src.width(), height, src.format());
-    verticalPass(src, tall, src.width() * channels, coefficients(src.height(), height, filter));
+    verticalPass(src, tall, src.width() * channels, coefficients(src.height(), height, filter), breathe);
     QImage out(width, height, src.format());
     const Coefficients horizontal = coefficients(src.width(), width, filter);
     if (channels == 1)
-        horizontalPass<1>(tall, out, horizontal, false);
+        horizontalPass<1>(tall, out, horizontal, false, breathe);
     else
-        horizontalPass<4>(tall, out, horizontal, premultiplied);
+        horizontalPass<4>(tall, out, horizontal, premultiplied, breathe);
     CopyResolution(image, out);
     return FromLayout(out);
 }

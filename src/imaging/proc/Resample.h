@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 enum class ResampleFilter { Nearest, Bilinear, Bicubic };
 
 // Scales the whole picture to exactly width x height.
@@ -16,4 +18,8 @@ enum class ResampleFilter { Nearest, Bilinear, Bicubic };
 // bilinear and bicubic give Grayscale8 for grey pictures, ARGB32 for pictures with alpha and
 // RGB32 for every other. A width or height below 1, or a size beyond the pixel budget, returns
 // a null image.
-QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilter filter);
+//
+// `breathe`, when given, is called every few dozen rows, so that a caller on the user
+// interface's thread can let it handle what is pending while a large picture is resampled.
+QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilter filter,
+                       const std::function<void()> &breathe = {});

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <variant>
+
 enum TResizeType : quint8 { rtBySize = 0, rtByPercent = 1 };
 
 // Fitting rules of a box.
@@ -45,18 +47,17 @@ struct TByPercentInfo {
     qint32 Filter = rfBilinear;
 };
 
+// The request itself: a box, a per cent, or none, which keeps the source size. The type of the
+// request is the alternative held, so the two cannot disagree.
+using TResizeRequest = std::variant<std::monostate, TBySizeInfo, TByPercentInfo>;
+
 struct TResizeInfo {
-    TResizeType ResizeType = rtBySize;
-    void *PInfo = nullptr; // TBySizeInfo or TByPercentInfo by ResizeType; none keeps the source size
-    qint32 Width = 0;      // the animated GIF's frame canvas when both are non-zero
+    TResizeRequest PInfo;
+    qint32 Width = 0; // the animated GIF's frame canvas when both are non-zero
     qint32 Height = 0;
 
-    const TBySizeInfo *bySize() const
-    {
-        return ResizeType == rtBySize ? static_cast<const TBySizeInfo *>(PInfo) : nullptr;
-    }
-    const TByPercentInfo *byPercent() const
-    {
-        return ResizeType == rtByPercent ? static_cast<const TByPercentInfo *>(PInfo) : nullptr;
-    }
+    TResizeType ResizeType() const { return std::holds_alternative<TByPercentInfo>(PInfo) ? rtByPercent : rtBySize; }
+    bool hasRequest() const { return !std::holds_alternative<std::monostate>(PInfo); }
+    const TBySizeInfo *bySize() const { return std::get_if<TBySizeInfo>(&PInfo); }
+    const TByPercentInfo *byPercent() const { return std::get_if<TByPercentInfo>(&PInfo); }
 };

@@ -46,7 +46,7 @@ bool wholeNumber(const QXmlStreamAttributes &attributes, QLatin1String name, qin
 
 struct ParsedPreset {
     QString name;
-    std::variant<std::monostate, TBySizeInfo, TByPercentInfo> detail;
+    TResizeRequest detail;
 };
 
 // Reads one preset file. Returns false with a message when the file cannot be parsed; a file
@@ -134,18 +134,13 @@ bool TQxResizeManager::LoadResizePreset(QString *ErrorText)
             continue;
         auto owned = std::make_unique<OwnedPreset>();
         TResizePreset preset{parsed.name, &owned->info};
+        owned->info.PInfo = parsed.detail;
         if (const auto *percent = std::get_if<TByPercentInfo>(&parsed.detail)) {
-            owned->detail = *percent;
-            owned->info.ResizeType = rtByPercent;
-            owned->info.PInfo = &std::get<TByPercentInfo>(owned->detail);
             qsizetype at = 0;
             while (at < FPercentPresets.size() && FPercentPresets[at].Info->byPercent()->Percent <= percent->Percent)
                 ++at;
             FPercentPresets.insert(at, preset);
         } else {
-            owned->detail = std::get<TBySizeInfo>(parsed.detail);
-            owned->info.ResizeType = rtBySize;
-            owned->info.PInfo = &std::get<TBySizeInfo>(owned->detail);
             FSizePersets.append(preset);
         }
         owned_.push_back(std::move(owned));

@@ -1,5 +1,6 @@
 #include "imaging/resize/TQxResizeManager.h"
 
+#include "imaging/io/PixelBudget.h"
 #include "imaging/proc/CanvasResize.h"
 #include "imaging/proc/Resample.h"
 #include "imaging/resize/ScaleToFit.h"
@@ -52,6 +53,16 @@ bool differentOrientations(qint32 Ow, qint32 Oh, qint32 W, qint32 H)
     return (Ow > Oh && W < H) || (Ow < Oh && W > H);
 }
 
+// The work image's new pixels, or a failure when there was no memory for them; the old pixels
+// stay then.
+IOResult replaced(WorkImage &image, QImage pixels)
+{
+    if (pixels.isNull())
+        return IOResult::failed(QStringLiteral("Not enough memory to resize the picture"));
+    image.Bitmap = std::move(pixels);
+    return IOResult::success();
+}
+
 } // namespace
 
 TQxResizeManager::TQxResizeManager() = default;
@@ -71,7 +82,7 @@ void TQxResizeManager::clearPresets()
 void TQxResizeManager::GetResizeSize(qint32 Ow, qint32 Oh, const TResizeInfo *Info, qint32 &Width,
                                      qint32 &Height) const
 {
-    if (!Info || !Info->PInfo) {
+    if (!Info || !Info->hasRequest()) {
         Width = Ow;
         Height = Oh;
         return;
@@ -100,7 +111,7 @@ void TQxResizeManager::GetResampleSize(qint32 Ow, qint32 Oh, const TResizeInfo *
 {
     GetResizeSize(Ow, Oh, Info, Width, Height);
     const TBySizeInfo *size = Info ? Info->bySize() : nullptr;
-    if (!size || !Info->PInfo)
+    if (!size)
         return;
     if (size->Rule == rrFitAndPad)
         ScaleToFit(Ow, Oh, Width, Height, Width, Height);
@@ -129,10 +140,11 @@ void TQxResizeManager::GetTargertSize(const TResizeInfo *PRs, const TBorderInfo 
     Th = h;
 }
 
-void TQxResizeManager::ResampleImage(const TResizeInfo *Info, WorkImage &Ievt) const
+IOResult TQxResizeManager::ResampleImage(const TResizeInfo *Info, WorkImage &Ievt,
+                                         const std::function<void()> &breathe) const
 {
-    if (!Info || !Info->PInfo || Ievt.Bitmap.isNull())
-        return;
+    if (!Info || !Info->hasRequest() || Ievt.Bitmap.isNull())
+        return IOResult::success();
     // A picture decoded at a reduced scale stands for its full size: every size is computed from
     // that, and the reduced bitmap only gives the resampler fewer pixels to read.
     const bool reduced = Ievt.Params.ReducedOnLoad;
@@ -145,32 +157,35 @@ void TQxResizeManager::ResampleImage(const TResizeInfo *Info, WorkImage &Ievt) c
     W = qMax(1, W);
     H = qMax(1, H);
     if (W == Ievt.Bitmap.width() && H == Ievt.Bitmap.height())
-        return;
-    if (const TByPercentInfo *percent = Info->byPercent()) {
-        Ievt.Bitmap = ResampleImageTo(Ievt.Bitmap, W, H, filterOf(percent->Filter));
-        return;
-    }
+        return IOResult::success();
+    if (const IOResult budget = CheckPixelBudget(W, H); !budget.ok())
+        return IOResult::failed(QStringLiteral("Cannot resize: ") + budget.message);
+    if (const TByPercentInfo *percent = Info->byPercent())
+        return replaced(Ievt, ResampleImageTo(Ievt.Bitmap, W, H, filterOf(percent->Filter), breathe));
     const TBySizeInfo &size = *Info->bySize();
-    Ievt.Bitmap = ResampleImageTo(Ievt.Bitmap, W, H, filterOf(size.Filter));
+    if (const IOResult resampled = replaced(Ievt, ResampleImageTo(Ievt.Bitmap, W, H, filterOf(size.Filter), breathe));
+        !resampled.ok())
+        return resampled;
     if (size.Rule == rrFillAndCrop) {
         qint32 boxW = 0, boxH = 0;
         GetResizeSize(Ow, Oh, Info, boxW, boxH);
         // A covering side that came out one pixel short gets a row or column of white.
-        Ievt.Bitmap = centredCanvas(Ievt.Bitmap, boxW, boxH, kWhite);
+        return replaced(Ievt, centredCanvas(Ievt.Bitmap, boxW, boxH, kWhite));
     }
+    return IOResult::success();
 }
 
-void TQxResizeManager::ResizeImage(const TResizeInfo *Info, const TBorderInfo *BorderInfo, WorkImage &Ievt) const
+IOResult TQxResizeManager::ResizeImage(const TResizeInfo *Info, const TBorderInfo *BorderInfo, WorkImage &Ievt) const
 {
     const TBySizeInfo *size = Info ? Info->bySize() : nullptr;
-    if (!size || !Info->PInfo || Ievt.Bitmap.isNull() || (size->Rule != rrFitAndPad && size->Rule != rrFillAndCrop))
-        return;
+    if (!size || Ievt.Bitmap.isNull() || (size->Rule != rrFitAndPad && size->Rule != rrFillAndCrop))
+        return IOResult::success();
     const qint32 Ow = Ievt.Params.OriginalWidth;
     const qint32 Oh = Ievt.Params.OriginalHeight;
     qint32 W = 0, H = 0;
     GetResizeSize(Ow, Oh, Info, W, H);
     if ((W == Ow && H == Oh) || size->Rule != rrFitAndPad)
-        return;
+        return IOResult::success();
     if (BorderInfo && BorderInfo->ApplyBorder) {
         if (BorderInfo->BorderMethod == 1) {
             qint32 RW = 0, RH = 0;
@@ -186,7 +201,9 @@ void TQxResizeManager::ResizeImage(const TResizeInfo *Info, const TBorderInfo *B
             H += BorderInfo->Top + BorderInfo->Bottom;
         }
     }
-    Ievt.Bitmap = centredCanvas(Ievt.Bitmap, W, H, RecordColorToRgb(size->Background));
+    if (const IOResult budget = CheckPixelBudget(W, H); !budget.ok())
+        return IOResult::failed(QStringLiteral("Cannot resize: ") + budget.message);
+    return replaced(Ievt, centredCanvas(Ievt.Bitmap, W, H, RecordColorToRgb(size->Background)));
 }
 
 TQxResizeManager *ResizeManagerInstance()

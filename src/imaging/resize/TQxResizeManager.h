@@ -1,10 +1,13 @@
 #pragma once
 
+#include "imaging/io/IOResult.h"
 #include "imaging/io/WorkImage.h"
 #include "imaging/resize/ResizeInfo.h"
 #include "records/ConvertRecords.h"
 
 #include <QList>
+
+#include <functional>
 
 #include <memory>
 #include <variant>
@@ -12,7 +15,7 @@
 
 struct TResizePreset {
     QString Name;
-    TResizeInfo *Info = nullptr; // owned by the manager, with the record its PInfo points to
+    TResizeInfo *Info = nullptr; // owned by the manager
 };
 
 // Turns resize requests into sizes and applies them to the work image. "Resample" scales the
@@ -39,12 +42,14 @@ public:
                         qint32 &Th) const;
 
     // Scales the work image's pixels to the resample size of the request (at least 1 x 1); rule 3
-    // then cuts the covering picture to the box, centred. A size beyond the pixel budget leaves
-    // a null bitmap, which the caller treats as a failed picture.
-    void ResampleImage(const TResizeInfo *Info, WorkImage &Ievt) const;
+    // then cuts the covering picture to the box, centred. A size beyond the pixel budget fails
+    // with that reason and leaves the picture as it was. `breathe` is the resampler's (see
+    // ResampleImageTo).
+    [[nodiscard]] IOResult ResampleImage(const TResizeInfo *Info, WorkImage &Ievt,
+                                         const std::function<void()> &breathe = {}) const;
     // Puts the work image on the box-sized canvas of rule 2 (grown by a border when one applies),
-    // centred, the new area in the request's background colour.
-    void ResizeImage(const TResizeInfo *Info, const TBorderInfo *BorderInfo, WorkImage &Ievt) const;
+    // centred, the new area in the request's background colour; fails like ResampleImage.
+    [[nodiscard]] IOResult ResizeImage(const TResizeInfo *Info, const TBorderInfo *BorderInfo, WorkImage &Ievt) const;
 
     // Resize presets read from a folder of XML files.
     void Init(const QString &PresetPath);
@@ -59,10 +64,9 @@ public:
     void Shutdown() {}
 
 private:
-    // A preset's records, kept together so that the pointers handed out stay valid.
+    // A preset's record, held where the pointers handed out stay valid.
     struct OwnedPreset {
         TResizeInfo info;
-        std::variant<TBySizeInfo, TByPercentInfo> detail;
     };
     void clearPresets();
 

@@ -112,7 +112,7 @@ TEST(PrepareFormatParameters, TiffTakesOnlyTheSettingOfItsCompression)
         r.JpegQuality = 33;
         r.ZipLevel = 2;
         WorkImage image = pictureWithMetadata(QImage::Format_RGB32);
-        PrepareFormatParameters(image, ifTiff, &r);
+        PrepareFormatParameters(image, AsFormatRecord(r));
         EXPECT_EQ(image.Params.Tiff.Compression, c.compression);
         EXPECT_EQ(image.Params.Tiff.JpegQuality, c.jpegQuality);
         EXPECT_EQ(image.Params.Tiff.ZipCompression, c.zipLevel);
@@ -124,7 +124,7 @@ TEST(PrepareFormatParameters, JpegMergesAlphaAndKeepsOrStripsMetadata)
     TJpgFormatInfo keep;
     keep.Quality = 91;
     WorkImage kept = pictureWithMetadata(QImage::Format_ARGB32);
-    PrepareFormatParameters(kept, ifJpg, &keep);
+    PrepareFormatParameters(kept, AsFormatRecord(keep));
     EXPECT_FALSE(kept.Bitmap.hasAlphaChannel());
     EXPECT_EQ(kept.Params.Jpeg.Quality, 91);
     EXPECT_TRUE(kept.Params.UpdateExifThumbnail);
@@ -134,14 +134,14 @@ TEST(PrepareFormatParameters, JpegMergesAlphaAndKeepsOrStripsMetadata)
     WorkImage transparent;
     transparent.Bitmap = QImage(1, 1, QImage::Format_ARGB32);
     transparent.Bitmap.fill(qRgba(10, 20, 30, 0));
-    PrepareFormatParameters(transparent, ifJpg, &keep);
+    PrepareFormatParameters(transparent, AsFormatRecord(keep));
     EXPECT_EQ(transparent.Bitmap.pixel(0, 0), qRgb(255, 255, 255));
 
     TJpgFormatInfo strip;
     strip.KeepExif = false;
     strip.KeepIptc = false;
     WorkImage stripped = pictureWithMetadata(QImage::Format_RGB32);
-    PrepareFormatParameters(stripped, ifJpg, &strip);
+    PrepareFormatParameters(stripped, AsFormatRecord(strip));
     EXPECT_TRUE(stripped.Params.Exif.isEmpty());
     EXPECT_TRUE(stripped.Params.Xmp.isEmpty());
     EXPECT_TRUE(stripped.Params.Iptc.isEmpty());
@@ -153,7 +153,7 @@ TEST(PrepareFormatParameters, WithoutARecordNothingChanges)
 {
     WorkImage image = pictureWithMetadata(QImage::Format_ARGB32);
     const QImage before = image.Bitmap;
-    PrepareFormatParameters(image, ifBmp, nullptr);
+    PrepareFormatParameters(image, nullptr);
     EXPECT_EQ(image.Bitmap, before);
     EXPECT_EQ(image.Params.Bmp.Compression, BmpWriteParams{}.Compression);
 }
@@ -165,7 +165,7 @@ TEST(PrepareFormatParameters, GifAlwaysRestoresThePreviousFrame)
     r.Interlaced = true;
     WorkImage image = pictureWithMetadata(QImage::Format_RGB32);
     image.Params.Gif.Action = gifNone;
-    PrepareFormatParameters(image, ifGif, &r);
+    PrepareFormatParameters(image, AsFormatRecord(r));
     EXPECT_EQ(image.Params.Gif.Action, gifRestorePrevious);
     EXPECT_EQ(image.Params.Gif.DelayTime, 15);
     EXPECT_TRUE(image.Params.Gif.Interlaced);

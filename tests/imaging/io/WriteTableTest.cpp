@@ -23,13 +23,13 @@ class WriteTable : public ::testing::Test {
 protected:
     // Writes the test pattern (with alpha, 200 x 100 unless told) through the record, as the
     // engine does.
-    QString write(TImageFormat format, const void *record, double dpi = 0, QSize size = QSize(200, 100))
+    QString write(const TFormatInfo &record, double dpi = 0, QSize size = QSize(200, 100))
     {
         WorkImage image;
         image.Bitmap = TestPattern(size.width(), size.height(), QImage::Format_ARGB32);
         image.Params.DpiX = image.Params.DpiY = dpi;
-        PrepareFormatParameters(image, format, record);
-        const QString path = dir_.path() + QStringLiteral("/out%1.").arg(++count_) + GetFormatExt(format);
+        PrepareFormatParameters(image, &record);
+        const QString path = dir_.path() + QStringLiteral("/out%1.").arg(++count_) + GetFormatExt(FormatOf(record));
         IOContext context;
         const IOResult result = SaveImageFile(path, image, context);
         EXPECT_TRUE(result.ok()) << result.message.toStdString();
@@ -84,7 +84,7 @@ TEST_F(WriteTable, TiffHoldsEachColourModeAndCompression)
             TTiffFormatInfo r;
             r.Compression = c.code;
             r.ColorMode = m.mode;
-            const TiffFacts facts = readTiff(write(ifTiff, &r, 300));
+            const TiffFacts facts = readTiff(write(r, 300));
             EXPECT_EQ(facts.compression, c.tag);
             EXPECT_FLOAT_EQ(facts.xres, 300);
             const bool fax = c.code >= 1 && c.code <= 4;
@@ -144,7 +144,7 @@ TEST_F(WriteTable, PngHoldsEachColourModeAndInterlace)
             TPngFormatInfo r;
             r.ColorMode = m.mode;
             r.Interlaced = interlaced;
-            const PngFacts facts = readPngHeader(write(ifPng, &r));
+            const PngFacts facts = readPngHeader(write(r));
             EXPECT_EQ(facts.bitDepth, m.bitDepth);
             EXPECT_EQ(facts.colorType, m.colorType);
             EXPECT_EQ(facts.interlace, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE);
@@ -158,7 +158,7 @@ TEST_F(WriteTable, PngModeZeroOnAPictureWithoutAlphaStoresOpaqueAlpha)
     image.Bitmap = TestPattern(30, 20, QImage::Format_RGB32);
     TPngFormatInfo r;
     r.ColorMode = 0;
-    PrepareFormatParameters(image, ifPng, &r);
+    PrepareFormatParameters(image, AsFormatRecord(r));
     const QString path = dir_.path() + QStringLiteral("/opaque.png");
     IOContext context;
     ASSERT_TRUE(SaveImageFile(path, image, context).ok());
@@ -183,7 +183,7 @@ TEST_F(WriteTable, SmallFormatsHoldEachColourModeAndCompression)
             TBmpFormatInfo bmp;
             bmp.ColorMode = m.mode;
             bmp.Compression = quint8(compression);
-            const QByteArray b = ReadTestFile(write(ifBmp, &bmp));
+            const QByteArray b = ReadTestFile(write(bmp));
             ASSERT_GE(b.size(), 34);
             EXPECT_EQ(quint8(b[28]), m.bmpBits);
             // RLE exists for 8-bit (1) and 4-bit (2) pictures only.
@@ -193,7 +193,7 @@ TEST_F(WriteTable, SmallFormatsHoldEachColourModeAndCompression)
             TPcxFormatInfo pcx;
             pcx.ColorMode = m.mode;
             pcx.Compression = quint8(compression);
-            const QByteArray p = ReadTestFile(write(ifPcx, &pcx));
+            const QByteArray p = ReadTestFile(write(pcx));
             ASSERT_GE(p.size(), 128);
             EXPECT_EQ(quint8(p[2]), compression);
             EXPECT_EQ(quint8(p[3]) * quint8(p[65]), m.pcxBitsTimesPlanes);
@@ -209,7 +209,7 @@ TEST_F(WriteTable, SmallFormatsHoldEachColourModeAndCompression)
             TTgaFormatInfo tga;
             tga.ColorMode = m.mode;
             tga.Compression = compression;
-            const QByteArray t = ReadTestFile(write(ifTga, &tga));
+            const QByteArray t = ReadTestFile(write(tga));
             ASSERT_GE(t.size(), 18);
             EXPECT_EQ(quint8(t[2]), compression ? m.tgaRleType : m.tgaType);
             EXPECT_EQ(quint8(t[16]), m.tgaBits);
@@ -249,23 +249,23 @@ TEST_F(WriteTable, EveryFormatReadsBackWithImageMagick)
     TPcxFormatInfo pcx;
     const struct {
         TImageFormat format;
-        const void *record;
+        TFormatInfo record;
         double tolerance; // mean difference per channel
     } cases[] = {
-        {ifJpg, &jpg, 12},  // lossy
-        {ifBmp, &bmp, 0},   {ifPng, &png, 0}, {ifTga, &tga, 0}, {ifTiff, &tiff, 0}, {ifPcx, &pcx, 0},
-        {ifPsd, &psd, 1},   // the composite is stored matted on white, so half-transparent colours round
-        {ifGif, &gif, 12},  // 256 dithered colours, alpha reduced to on or off
+        {ifJpg, jpg, 12},  // lossy
+        {ifBmp, bmp, 0},   {ifPng, png, 0}, {ifTga, tga, 0}, {ifTiff, tiff, 0}, {ifPcx, pcx, 0},
+        {ifPsd, psd, 1},   // the composite is stored matted on white, so half-transparent colours round
+        {ifGif, gif, 12},  // 256 dithered colours, alpha reduced to on or off
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(GetFormatExt(c.format).toStdString());
-        const IndependentImage read = ReadWithImageMagick(write(c.format, c.record));
+        const IndependentImage read = ReadWithImageMagick(write(c.record));
         ASSERT_TRUE(read.ok) << read.error.toStdString();
         EXPECT_EQ(read.width, 200);
         EXPECT_EQ(read.height, 100);
         WorkImage expected;
         expected.Bitmap = TestPattern(200, 100, QImage::Format_ARGB32);
-        PrepareFormatParameters(expected, c.format, c.record);
+        PrepareFormatParameters(expected, &c.record);
         if (c.format == ifGif)
             EXPECT_LT(meanDifferenceWhereVisible(read.pixels, expected.Bitmap), c.tolerance);
         else
@@ -280,7 +280,7 @@ TEST_F(WriteTable, PdfHasThePaperSizeAndItsInformationEntries)
     r.pageH = 792;
     r.Title = QStringLiteral("Holiday");
     r.Author = QStringLiteral("Anna Zoë");
-    const QString path = write(ifPdf, &r);
+    const QString path = write(r);
     QProcess pdfinfo;
     pdfinfo.start(QStringLiteral("pdfinfo"), {path});
     ASSERT_TRUE(pdfinfo.waitForFinished(60000));
@@ -301,7 +301,7 @@ TEST_F(WriteTable, IconFromA100By40PictureHoldsFiveEntriesOf32Bits)
 {
     TIcoFormatInfo r;
     r.SizesFromImage = true;
-    const QByteArray ico = ReadTestFile(write(ifIco, &r, 0, QSize(100, 40)));
+    const QByteArray ico = ReadTestFile(write(r, 0, QSize(100, 40)));
     ASSERT_GE(ico.size(), 6 + 5 * 16);
     EXPECT_EQ(quint8(ico[4]), 5); // entry count
     const int sizes[] = {64, 48, 32, 24, 16};

@@ -30,8 +30,7 @@ protected:
         size_.Height = float(height);
         size_.Rule = rule;
         TResizeInfo info;
-        info.ResizeType = rtBySize;
-        info.PInfo = &size_;
+        info.PInfo = size_;
         return info;
     }
 
@@ -47,11 +46,11 @@ TEST_F(Pipeline, FitAndPadLeavesTheBlankSharesForTheMargins)
     TResizeInfo request = boxRequest(rrFitAndPad);
     TConvertInfo job;
     job.PSizeInfo = &request;
-    pipeline_.ResampleStep(job);
+    ASSERT_TRUE(pipeline_.ResampleStep(job).ok());
     EXPECT_EQ(image_.Bitmap.size(), QSize(1023, 575));
     EXPECT_FLOAT_EQ(pipeline_.FBlankScale.x, 1.0f / 1024);
     EXPECT_FLOAT_EQ(pipeline_.FBlankScale.y, 193.0f / 768);
-    pipeline_.ResizeStep(job);
+    ASSERT_TRUE(pipeline_.ResizeStep(job).ok());
     EXPECT_EQ(image_.Bitmap.size(), QSize(1024, 768));
 }
 
@@ -61,16 +60,16 @@ TEST_F(Pipeline, OriginalSizeAndDocumentFlagsLeaveTheSize)
     TResizeInfo original;
     TConvertInfo job;
     job.PSizeInfo = &original;
-    pipeline_.ProcessImage(kAllSteps, 0, job);
+    EXPECT_TRUE(pipeline_.ProcessImage(kAllSteps, 0, job).ok());
     EXPECT_EQ(image_.Bitmap.size(), QSize(640, 480));
     EXPECT_EQ(pipeline_.FBlankScale.x, 0);
     EXPECT_EQ(pipeline_.FBlankScale.y, 0);
 
     TResizeInfo pad = boxRequest(rrFitAndPad, 100, 100);
     job.PSizeInfo = &pad;
-    pipeline_.ProcessImage(kDocumentSteps, 0, job);
+    EXPECT_TRUE(pipeline_.ProcessImage(kDocumentSteps, 0, job).ok());
     EXPECT_EQ(image_.Bitmap.size(), QSize(640, 480)) << "PDF pages are neither resampled nor padded";
-    pipeline_.ProcessImage(kAllSteps, 0, job);
+    EXPECT_TRUE(pipeline_.ProcessImage(kAllSteps, 0, job).ok());
     EXPECT_EQ(image_.Bitmap.size(), QSize(100, 100));
 }
 
@@ -188,29 +187,31 @@ TEST_F(Pipeline, AutomaticAndManualCrop)
 TEST_F(Pipeline, TheWatermarkHookRunsWithTheIndexAndTheFormatStepLast)
 {
     load(30, 20);
-    TResizeInfo request = boxRequest(rrStretch, 60, 40);
     size_.Resolution = 300;
+    TResizeInfo request = boxRequest(rrStretch, 60, 40);
     TPngFormatInfo png;
     png.ColorMode = 1; // 24-bit
+    const TFormatInfo record = png;
     TConvertInfo job;
     job.PSizeInfo = &request;
     job.Format = ifPng;
-    job.PFormatInfo = &png;
+    job.PFormatInfo = &record;
     QList<qint32> calls;
     QSize sizeAtWatermark;
     pipeline_.WatermarkStep = [&](qint32 index, const TConvertInfo &) {
         calls << index;
         sizeAtWatermark = image_.Bitmap.size();
     };
-    pipeline_.ProcessImage(kAllSteps, 7, job);
+    EXPECT_TRUE(pipeline_.ProcessImage(kAllSteps, 7, job).ok());
     EXPECT_EQ(calls, QList<qint32>{7});
     EXPECT_EQ(sizeAtWatermark, QSize(60, 40));
     EXPECT_EQ(image_.Params.DpiX, 300);
     EXPECT_EQ(image_.Params.SamplesPerPixel, 3);
 
     size_.Resolution = -1;
+    request = boxRequest(rrStretch, 60, 40);
     image_.Params.DpiX = 72;
-    pipeline_.ProcessImage(kAllSteps & ~psWatermark, 0, job);
+    EXPECT_TRUE(pipeline_.ProcessImage(kAllSteps & ~psWatermark, 0, job).ok());
     EXPECT_EQ(image_.Params.DpiX, 72) << "a resolution of -1 leaves the file's";
     EXPECT_EQ(calls.size(), 1);
 }

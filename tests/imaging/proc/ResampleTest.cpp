@@ -110,6 +110,20 @@ TEST(Resample, MatchesImageMagicksResizeWithTheSameKernels)
     }
 }
 
+// A caller on the user interface's thread is let breathe all through a large resample, and the
+// picture is the same as without the hook.
+TEST(Resample, BreathesAllThroughALargePicture)
+{
+    const QImage photo = TestPattern(1200, 900, QImage::Format_RGB32);
+    for (const ResampleFilter filter : {ResampleFilter::Bilinear, ResampleFilter::Bicubic}) {
+        int breaths = 0;
+        const QImage breathing = ResampleImageTo(photo, 400, 640, filter, [&breaths] { ++breaths; });
+        // Both passes give 640 rows, one breath every 32 of them.
+        EXPECT_EQ(breaths, 2 * 640 / 32);
+        EXPECT_EQ(breathing, ResampleImageTo(photo, 400, 640, filter));
+    }
+}
+
 TEST(ResizeCanvas, PlacesThePictureAtItsOffsetOnTheBackground)
 {
     QImage picture(4, 2, QImage::Format_RGB32);

@@ -16,11 +16,10 @@ WorkImage flatPicture(int width, int height, QRgb color)
     return image;
 }
 
-TResizeInfo request(TBySizeInfo &size)
+TResizeInfo request(const TBySizeInfo &size)
 {
     TResizeInfo info;
-    info.ResizeType = rtBySize;
-    info.PInfo = &size;
+    info.PInfo = size;
     return info;
 }
 
@@ -34,14 +33,14 @@ TEST(ResampleImage, FillAndCropCutsTheCoverToTheBoxWithOneWhiteRow)
     size.Rule = rrFillAndCrop;
     const TResizeInfo info = request(size);
     TQxResizeManager manager;
-    manager.ResampleImage(&info, image);
+    EXPECT_TRUE(manager.ResampleImage(&info, image).ok());
     ASSERT_EQ(image.Bitmap.size(), QSize(800, 800));
     for (int x = 0; x < 800; x += 7) {
         EXPECT_EQ(image.Bitmap.pixel(x, 798), blue) << x;
         EXPECT_EQ(image.Bitmap.pixel(x, 799), qRgb(255, 255, 255)) << x;
     }
     // ResizeImage leaves rule 3 alone: ResampleImage finished it.
-    manager.ResizeImage(&info, nullptr, image);
+    EXPECT_TRUE(manager.ResizeImage(&info, nullptr, image).ok());
     EXPECT_EQ(image.Bitmap.size(), QSize(800, 800));
 }
 
@@ -56,9 +55,9 @@ TEST(ResizeImage, FitAndPadCentresThePictureOnTheBackground)
     size.Background = 0x00FF8000; // 0x00BBGGRR: blue 255, green 128
     const TResizeInfo info = request(size);
     TQxResizeManager manager;
-    manager.ResampleImage(&info, image);
+    EXPECT_TRUE(manager.ResampleImage(&info, image).ok());
     ASSERT_EQ(image.Bitmap.size(), QSize(1023, 575));
-    manager.ResizeImage(&info, nullptr, image);
+    EXPECT_TRUE(manager.ResizeImage(&info, nullptr, image).ok());
     ASSERT_EQ(image.Bitmap.size(), QSize(1024, 768));
     // The picture lands at ((1024 - 1023) / 2, (768 - 575) / 2) = (0, 96).
     const QRgb background = qRgb(0, 128, 255);
@@ -93,8 +92,8 @@ TEST(ResizeImage, GrowsTheCanvasForABorderInPixelsOrPerCent)
         border.Top = 5;
         border.Bottom = 5;
         TQxResizeManager manager;
-        manager.ResampleImage(&info, image);
-        manager.ResizeImage(&info, &border, image);
+        EXPECT_TRUE(manager.ResampleImage(&info, image).ok());
+        EXPECT_TRUE(manager.ResizeImage(&info, &border, image).ok());
         EXPECT_EQ(image.Bitmap.size(), c.expected);
     }
 }
@@ -104,15 +103,14 @@ TEST(ResampleImage, NothingHappensWithoutARequestOrAtTheSameSize)
     TQxResizeManager manager;
     WorkImage image = flatPicture(64, 48, qRgb(3, 4, 5));
     const QImage before = image.Bitmap;
-    manager.ResampleImage(nullptr, image);
+    EXPECT_TRUE(manager.ResampleImage(nullptr, image).ok());
     TResizeInfo original;
-    manager.ResampleImage(&original, image);
+    EXPECT_TRUE(manager.ResampleImage(&original, image).ok());
     TByPercentInfo hundred{100, rfBicubic};
     TResizeInfo percent;
-    percent.ResizeType = rtByPercent;
-    percent.PInfo = &hundred;
-    manager.ResampleImage(&percent, image);
-    manager.ResizeImage(&percent, nullptr, image);
+    percent.PInfo = hundred;
+    EXPECT_TRUE(manager.ResampleImage(&percent, image).ok());
+    EXPECT_TRUE(manager.ResizeImage(&percent, nullptr, image).ok());
     EXPECT_EQ(image.Bitmap.constBits(), before.constBits()) << "not even copied";
 }
 
@@ -120,28 +118,27 @@ TEST(ResampleImage, NothingHappensWithoutARequestOrAtTheSameSize)
 
 namespace {
 
+// A per cent of nothing still gives a pixel; one beyond the pixel budget fails with that reason
+// and leaves the picture as it was.
 TEST(ResampleImage, ExtremePercentsNeitherVanishNorRunAway)
 {
     const struct {
         qint32 percent;
-        bool expectPicture;
-        QSize size;
-    } cases[] = {{0, true, QSize(1, 1)}, {1, true, QSize(1, 1)}, {10000, false, QSize()}};
+        QSize source, result;
+        bool ok;
+    } cases[] = {{0, {30, 20}, {1, 1}, true}, {1, {30, 20}, {1, 1}, true}, {10000, {200, 150}, {200, 150}, false}};
     TQxResizeManager manager;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.percent);
-        WorkImage image = flatPicture(30, 20, qRgb(9, 8, 7));
-        if (c.percent == 10000)
-            image = flatPicture(200, 150, qRgb(9, 8, 7)); // 20000 x 15000 is over the pixel budget
-        TByPercentInfo percent{c.percent, rfBicubic};
+        WorkImage image = flatPicture(c.source.width(), c.source.height(), qRgb(9, 8, 7));
         TResizeInfo info;
-        info.ResizeType = rtByPercent;
-        info.PInfo = &percent;
-        manager.ResampleImage(&info, image);
-        EXPECT_EQ(!image.Bitmap.isNull(), c.expectPicture);
-        if (c.expectPicture) {
-            EXPECT_EQ(image.Bitmap.size(), c.size);
+        info.PInfo = TByPercentInfo{c.percent, rfBicubic};
+        const IOResult result = manager.ResampleImage(&info, image);
+        EXPECT_EQ(result.ok(), c.ok);
+        if (!c.ok) {
+            EXPECT_TRUE(result.message.contains(QStringLiteral("20000 x 15000"))) << result.message.toStdString();
         }
+        EXPECT_EQ(image.Bitmap.size(), c.result);
     }
 }
 

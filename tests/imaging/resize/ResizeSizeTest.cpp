@@ -53,11 +53,10 @@ TEST(RoundHalfEven, RoundsTiesToEven)
     EXPECT_EQ(RoundHalfEven(1e30L), 2147483647);
 }
 
-TResizeInfo bySize(TBySizeInfo &size)
+TResizeInfo bySize(const TBySizeInfo &size)
 {
     TResizeInfo info;
-    info.ResizeType = rtBySize;
-    info.PInfo = &size;
+    info.PInfo = size;
     return info;
 }
 
@@ -138,8 +137,7 @@ TEST(ResizeManager, UnitsAndPercent)
         SCOPED_TRACE(p.percent);
         TByPercentInfo percent{p.percent, rfBilinear};
         TResizeInfo info;
-        info.ResizeType = rtByPercent;
-        info.PInfo = &percent;
+        info.PInfo = percent;
         qint32 w = -1, h = -1;
         manager.GetResampleSize(p.ow, p.oh, &info, w, h);
         EXPECT_EQ(w, p.w);
