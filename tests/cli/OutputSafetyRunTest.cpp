@@ -132,9 +132,11 @@ TEST_F(OutputSafetyRun, NoOutputReplacesAFileItWasNotAskedTo)
         expected.removeDuplicates();
         expected.sort();
         EXPECT_EQ(FolderEntries(dir_.path()), expected);
-        for (auto it = before.begin(); it != before.end(); ++it)
-            if (!c.outputs.contains(it.key()))
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!c.outputs.contains(it.key())) {
                 EXPECT_EQ(hashOf(it.key()), it.value()) << it.key().toStdString() << " was changed";
+            }
+        }
     }
 }
 

@@ -3,7 +3,6 @@
 // everyone.
 #include "BatchProcess.h"
 
-#include "imaging/io/ImageIO.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 #include "util/UnitUtility.h"
@@ -21,10 +20,7 @@ TEST(OverwriteKeepsAccess, AnOverwrittenOutputKeepsModeOwnerAndGroup)
 {
     QTemporaryDir dir;
     const QString source = dir.path() + QStringLiteral("/x.png");
-    WorkImage image;
-    image.Bitmap = TestPattern(48, 32, QImage::Format_RGB32);
-    IOContext context;
-    ASSERT_TRUE(SaveImageFile(source, image, context).ok());
+    ASSERT_TRUE(SaveTestPicture(source, QSize(48, 32)).ok());
     const QString out = dir.path() + QStringLiteral("/out");
     ASSERT_TRUE(ForceFolders(out));
     const QString output = out + QStringLiteral("/x.jpg");

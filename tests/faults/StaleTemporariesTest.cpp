@@ -3,7 +3,6 @@
 // folder removes it, and nothing that may still be in use or is not ours.
 #include "BatchProcess.h"
 
-#include "imaging/io/ImageIO.h"
 #include "support/FileTimes.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
@@ -20,10 +19,7 @@ TEST(StaleTemporaries, TheNextJobIntoTheFolderRemovesThoseOfAKilledJob)
 {
     QTemporaryDir dir;
     const QString source = dir.path() + QStringLiteral("/x.png");
-    WorkImage image;
-    image.Bitmap = TestPattern(48, 32, QImage::Format_RGB32);
-    IOContext context;
-    ASSERT_TRUE(SaveImageFile(source, image, context).ok());
+    ASSERT_TRUE(SaveTestPicture(source, QSize(48, 32)).ok());
     const QString out = dir.path() + QStringLiteral("/out");
     ASSERT_TRUE(ForceFolders(out));
 

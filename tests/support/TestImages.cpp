@@ -140,6 +140,14 @@ QByteArray WriteToMemory(const ImageCodec &codec, const WorkImage &image)
     return sink.bytes();
 }
 
+IOResult SaveTestPicture(const QString &path, QSize size)
+{
+    WorkImage picture;
+    picture.Bitmap = TestPattern(size.width(), size.height(), QImage::Format_RGB32);
+    IOContext context;
+    return SaveImageFile(path, picture, context);
+}
+
 IOResult LoadForTest(const QString &path, WorkImage &image, const ReadOptions &options)
 {
     IOContext context;

@@ -37,6 +37,9 @@ double MeanChannelDifference(const QImage &a, const QImage &b);
 // Writes with one codec into memory; a failed write fails the calling test.
 QByteArray WriteToMemory(const ImageCodec &codec, const WorkImage &image);
 
+// Writes the test pattern, opaque, as a picture file in the format its extension names.
+IOResult SaveTestPicture(const QString &path, QSize size);
+
 // Loads a file through our own facade with default options.
 IOResult LoadForTest(const QString &path, WorkImage &image, const ReadOptions &options = {});
 
