@@ -60,7 +60,7 @@ bool isFormatOption(const QString &name)
 // Applies a setting to the record when it is one of the given record types; false when the
 // format has no such setting.
 template <class... Records, class Set>
-bool applyTo(TFormatInfo &record, Set &&set)
+bool setWhenRecordIs(TFormatInfo &record, Set &&set)
 {
     return (... || [&] {
         Records *r = std::get_if<Records>(&record);
@@ -103,20 +103,20 @@ bool FormatSettings::applyTo(TImageFormat format, TFormatInfo &record, QString &
         }
         option->set(record, value);
     }
-    if (progressive && !::applyTo<TJpgFormatInfo>(record, [](auto &r) { r.Progressive = true; }))
+    if (progressive && !setWhenRecordIs<TJpgFormatInfo>(record, [](auto &r) { r.Progressive = true; }))
         return notFor(QStringLiteral("--progressive"));
-    if (interlace && !::applyTo<TPngFormatInfo, TGifFormatInfo>(record, [](auto &r) { r.Interlaced = true; }))
+    if (interlace && !setWhenRecordIs<TPngFormatInfo, TGifFormatInfo>(record, [](auto &r) { r.Interlaced = true; }))
         return notFor(QStringLiteral("--interlace"));
-    if (keepExif && !::applyTo<TJpgFormatInfo, TTiffFormatInfo>(record, [&](auto &r) { r.KeepExif = *keepExif; }))
+    if (keepExif && !setWhenRecordIs<TJpgFormatInfo, TTiffFormatInfo>(record, [&](auto &r) { r.KeepExif = *keepExif; }))
         return notFor(*keepExif ? QStringLiteral("--keep-exif") : QStringLiteral("--strip-exif"));
-    if (keepIptc && !::applyTo<TJpgFormatInfo, TTiffFormatInfo>(record, [&](auto &r) { r.KeepIptc = *keepIptc; }))
+    if (keepIptc && !setWhenRecordIs<TJpgFormatInfo, TTiffFormatInfo>(record, [&](auto &r) { r.KeepIptc = *keepIptc; }))
         return notFor(*keepIptc ? QStringLiteral("--keep-iptc") : QStringLiteral("--strip-iptc"));
-    if (page && !::applyTo<TPdfFormatInfo>(record, [&](auto &r) {
+    if (page && !setWhenRecordIs<TPdfFormatInfo>(record, [&](auto &r) {
             r.PageW = page->width();
             r.pageH = page->height();
         }))
         return notFor(QStringLiteral("--page-size"));
-    if (icon && !::applyTo<TIcoFormatInfo>(record, [&](auto &r) { r = *icon; }))
+    if (icon && !setWhenRecordIs<TIcoFormatInfo>(record, [&](auto &r) { r = *icon; }))
         return notFor(QStringLiteral("--ico-sizes"));
     return true;
 }

@@ -101,7 +101,7 @@ OutputNameSettler::OutputNameSettler(const QStringList &sources, UserPrompts &pr
 {
     for (int i = 0; i < sources.size(); ++i)
         if (const std::optional<FileIdentity> id = IdentityOf(sources[i]))
-            lastSourceIndex_[{id->device, id->inode}] = i;
+            lastSourceIndex_[*id] = i;
 }
 
 ConflictChoice OutputNameSettler::ask(NameConflict kind, const QString &tip, const QString &fileName)
@@ -116,7 +116,7 @@ bool OutputNameSettler::isUnreadSource(const QString &path, int sourceIndex) con
     const std::optional<FileIdentity> id = IdentityOf(path);
     if (!id)
         return false;
-    const auto found = lastSourceIndex_.find({id->device, id->inode});
+    const auto found = lastSourceIndex_.find(*id);
     return found != lastSourceIndex_.end() && found->second > sourceIndex;
 }
 

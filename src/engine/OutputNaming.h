@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <map>
-#include <utility>
 
 // The local clock, read anew for every source; tests give a fixed one.
 using LocalClock = std::function<QDateTime()>;
@@ -56,7 +55,7 @@ private:
     UserPrompts &prompts_;
     QString caption_;
     ConflictChoice remembered_; // reused without asking once "Apply to all" was ticked
-    std::map<std::pair<dev_t, ino_t>, int> lastSourceIndex_;
+    std::map<FileIdentity, int> lastSourceIndex_;
 };
 
 // One output name per source, in order; shorter when naming stopped at an unusable name, empty

@@ -15,13 +15,18 @@
 
 namespace {
 
-QString frameName(const QString &destination, int k)
+// An output path taken apart the way the name-conflict rules put it together.
+struct OutputPath {
+    QString folder; // with its trailing separator
+    QString title;
+    QString ext; // with its dot
+};
+
+OutputPath splitOutputPath(const QString &path)
 {
-    const qsizetype slash = destination.lastIndexOf(u'/');
-    const QString folder = slash >= 0 ? destination.left(slash) : QString();
-    const qsizetype dot = destination.lastIndexOf(u'.');
-    const QString ext = dot > slash ? destination.mid(dot) : QString();
-    return folder + u'/' + ExtractFileTitle(destination) + u'(' + QString::number(k) + u')' + ext;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString title = ExtractFileTitle(path);
+    return {path.left(slash + 1), title, path.mid(slash + 1 + title.size())};
 }
 
 } // namespace
@@ -257,11 +262,9 @@ QString TQxImageManager::frameOutputName(const TConvertInfo &Info, int i, int k,
     const QString &destination = Info.DesFiles[i];
     if (!PathEntryExists(destination))
         return destination; // settled when the job's names were made
-    const QString numbered = frameName(destination, k);
-    QString name = ExtractFileTitle(numbered);
-    const QString folder = numbered.left(numbered.lastIndexOf(u'/'));
-    const QString ext = numbered.mid(folder.size() + 1 + name.size());
-    return naming.settler.settle(folder, name, ext, Info.DesFiles + naming.written, i);
+    const OutputPath parts = splitOutputPath(destination);
+    QString name = parts.title + u'(' + QString::number(k) + u')';
+    return naming.settler.settle(parts.folder, name, parts.ext, Info.DesFiles + naming.written, i);
 }
 
 TQxImageManager::Outcome TQxImageManager::convertWhole(const TConvertInfo &Info, int i)
@@ -471,11 +474,8 @@ bool TQxImageManager::finishDocument(DocumentFile &file, const QString &document
     // it was to replace: it goes to the name Rename would give it.
     QString target = document;
     if (keepOldFile) {
-        const qsizetype slash = document.lastIndexOf(u'/');
-        const QString folder = document.left(slash + 1);
-        const QString title = ExtractFileTitle(document);
-        const QString ext = document.mid(slash + 1 + title.size());
-        target = folder + GetUniqueFileName(folder, ext, title, 1, {}) + ext;
+        const OutputPath parts = splitOutputPath(document);
+        target = parts.folder + GetUniqueFileName(parts.folder, parts.ext, parts.title, 1, {}) + parts.ext;
     }
     io_.reset();
     saving_ = true;

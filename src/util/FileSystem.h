@@ -20,7 +20,7 @@ bool RegularFileExists(const QString &path);
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+    friend auto operator<=>(const FileIdentity &, const FileIdentity &) = default;
 };
 // The identity of the file a path reaches, symbolic links followed; none when nothing is there.
 std::optional<FileIdentity> IdentityOf(const QString &path);

@@ -56,7 +56,7 @@ bool FolderScan::list(const QString &folder, QStringList &files, QStringList *su
         return true; // unreadable or gone: nothing to list
     // The identity of the folder actually opened, whichever path led here.
     struct stat status {};
-    if (::fstat(::dirfd(dir), &status) != 0 || !entered_.insert({status.st_dev, status.st_ino}).second) {
+    if (::fstat(::dirfd(dir), &status) != 0 || !entered_.insert(FileIdentity{status.st_dev, status.st_ino}).second) {
         ::closedir(dir);
         return true;
     }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "util/FileSystem.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <set>
-#include <sys/types.h>
-#include <utility>
 
 // Lists the pictures (or whatever files the filter accepts) of folders: a folder's files sorted by
 // name, then, when recursive, each sub-folder the same way in name order. Links to folders are
@@ -31,5 +31,5 @@ private:
 
     NameFilter accept_;
     CancelCheck cancelled_;
-    std::set<std::pair<dev_t, ino_t>> entered_;
+    std::set<FileIdentity> entered_;
 };
