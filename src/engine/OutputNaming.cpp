@@ -63,6 +63,13 @@ QString SuffixPart(qint32 sufNameIdx, qint32 preNameIdx, int counter, const QDat
     return now.toString(QLatin1String(spec->format));
 }
 
+OutputPath SplitOutputPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString title = ExtractFileTitle(path);
+    return {path.left(slash + 1), title, path.mid(slash + 1 + title.size())};
+}
+
 QString FitFileName(const QString &name, const QString &ext)
 {
     return cutToBytes(name, kNameRoom - int(ext.toUtf8().size()));

@@ -17,6 +17,14 @@
 // The local clock, read anew for every source; tests give a fixed one.
 using LocalClock = std::function<QDateTime()>;
 
+// An output path taken apart the way the name-conflict rules put it together.
+struct OutputPath {
+    QString folder; // with its trailing separator
+    QString title;
+    QString ext; // with its dot
+};
+OutputPath SplitOutputPath(const QString &path);
+
 // Rename prefixes.
 inline constexpr qint32 kPrefixOriginalName = 0;
 inline constexpr qint32 kPrefixText = 1;

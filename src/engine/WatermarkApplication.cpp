@@ -37,7 +37,7 @@ void TQxImageManager::PrepareWatermarkLayers(const TWatermarkInfo *PWMInfo)
             layer->SetThumbSize(kWatermarkThumbSize, kWatermarkThumbSize);
             // A picture that cannot be read draws nothing; the user hears of it once per job.
             if (!layer->UpdateSrcFile(image->ImageFileName))
-                prompts_.reportFailure(image->ImageFileName,
+                job_.prompts.reportFailure(image->ImageFileName,
                                        QStringLiteral("The watermark picture cannot be read; it is left out"));
             layer->FVisible = false;
         }
@@ -59,12 +59,12 @@ void TQxImageManager::SetWatermarkCounter(qint32 Index, TWatermarkInfo *PWMInfo)
 
 void TQxImageManager::WatermarkStep(const TWatermarkInfo *PWMInfo)
 {
-    QImage &bitmap = FIevt.Bitmap;
+    QImage &bitmap = job_.image.Bitmap;
     if (!PWMInfo || (!PWMInfo->IwmInfo && !PWMInfo->TwmInfo) || bitmap.isNull())
         return;
     const float w = float(bitmap.width());
     const float h = float(bitmap.height());
-    const TBlankScale blank = pipeline_.FBlankScale;
+    const TBlankScale blank = job_.pipeline.FBlankScale;
     const float backWidth = w * (1 - blank.x);
     const float backHeight = h * (1 - blank.y);
     const QPointF origin(w * blank.x / 2, h * blank.y / 2);

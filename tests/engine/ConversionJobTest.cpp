@@ -7,6 +7,7 @@
 #include "support/FakePrompts.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
+#include "util/FileSystem.h"
 
 #include <gtest/gtest.h>
 
