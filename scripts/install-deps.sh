@@ -13,6 +13,8 @@ packages=(
   libgif-dev libwebp-dev libraw-dev libexif-dev libmagick++-6.q16-dev
   # tests: framework, display-less runs, fonts for text rendering
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-liberation
+  # runs of the window under a display, driven through the accessibility bus
+  dbus-x11 at-spi2-core python3-pyatspi
   # independent checkers that tests read our output files with
   imagemagick libtiff-tools poppler-utils libimage-exiftool-perl
   # the layer check of the test command, and the benchmark's table

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -126,6 +127,19 @@ TFolderAccess CheckFolderAccess(const QString &Folder)
         if (errno != EEXIST)
             return faAccessDenied;
     }
+}
+
+bool FolderIsWritable(const QString &Folder)
+{
+    if (Folder.isEmpty() || !DirectoryExists(Folder))
+        return false;
+    const QByteArray native = ToNativePath(Folder);
+    if (::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    // The kernel's access() normally refuses writing on a read-only mount already; the mount flag
+    // is asked as well so that no file system's own access() answer can hide it.
+    struct statvfs fs;
+    return ::statvfs(native.constData(), &fs) != 0 || (fs.f_flag & ST_RDONLY) == 0;
 }
 
 bool CreateEmptyFile(const QString &FileName)

@@ -48,6 +48,11 @@ QString ExtractFileTitle(const QString &FileName);
 // exists, which stays untouched).
 TFolderAccess CheckFolderAccess(const QString &Folder);
 
+// True when the folder exists and we may create entries in it: write and search permission for
+// our effective ids, on a file system mounted read-write. Unlike CheckFolderAccess it writes
+// nothing, so a folder that is merely looked at keeps its modification time.
+bool FolderIsWritable(const QString &Folder);
+
 // Creates the file (and its folders), replacing and emptying any file of that name.
 bool CreateEmptyFile(const QString &FileName);
 

@@ -3,7 +3,11 @@
 // no display.
 #include <gtest/gtest.h>
 
+#ifdef VELMOZ_TEST_WIDGETS
+#include <QApplication>
+#else
 #include <QGuiApplication>
+#endif
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -27,8 +31,13 @@ int main(int argc, char **argv)
     unsetenv("XDG_PICTURES_DIR");
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-    // A GUI application, because watermark text needs the font database.
+    // A GUI application, because watermark text needs the font database; tests of widgets need
+    // a widget application.
+#ifdef VELMOZ_TEST_WIDGETS
+    QApplication app(argc, argv);
+#else
     QGuiApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
