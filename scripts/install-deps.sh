@@ -13,8 +13,9 @@ packages=(
   libgif-dev libwebp-dev libraw-dev libexif-dev libmagick++-6.q16-dev
   # tests: framework, display-less runs, fonts for text rendering
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-liberation
-  # runs of the window under a display, driven through the accessibility bus
-  dbus-x11 at-spi2-core python3-pyatspi
+  # runs of the window under a display, driven through the accessibility bus and, for drags,
+  # the mouse
+  dbus-x11 at-spi2-core python3-pyatspi xdotool
   # independent checkers that tests read our output files with
   imagemagick libtiff-tools poppler-utils libimage-exiftool-perl
   # the layer check of the test command, and the benchmark's table

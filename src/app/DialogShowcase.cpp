@@ -1,58 +1,22 @@
 #include "app/DialogShowcase.h"
 
-#include "engine/ui/SkinApplier.h"
 #include "engine/ui/TconvertCompletedDlg.h"
-#include "engine/ui/TprocessDlg.h"
 #include "imagelist/ui/TselectFolderDlg.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QThread>
-#include <QVBoxLayout>
-
-namespace {
-
-struct Showcase {
-    const char *name;
-    const char *button;
-};
-
-constexpr Showcase kShowcases[] = {
-    {"message", QT_TRANSLATE_NOOP("DialogShowcase", "Message...")},
-    {"same-name", QT_TRANSLATE_NOOP("DialogShowcase", "Same name...")},
-    {"progress", QT_TRANSLATE_NOOP("DialogShowcase", "Progress...")},
-    {"completed", QT_TRANSLATE_NOOP("DialogShowcase", "Conversion completed...")},
-    {"select-folder", QT_TRANSLATE_NOOP("DialogShowcase", "Select a folder...")},
-    {"rejected", QT_TRANSLATE_NOOP("DialogShowcase", "Rejected images...")},
-};
-
-} // namespace
 
 QStringList ShowcaseDialogs()
 {
-    QStringList names;
-    for (const Showcase &showcase : kShowcases)
-        names << QString::fromLatin1(showcase.name);
-    return names;
+    return {QStringLiteral("message"),   QStringLiteral("same-name"),     QStringLiteral("progress"),
+            QStringLiteral("completed"), QStringLiteral("select-folder"), QStringLiteral("rejected")};
 }
 
-DialogShowcase::DialogShowcase(const QString &skinName, QWidget *parent) : QWidget(parent), prompts_(this)
+DialogShowcase::DialogShowcase(const QString &skinName)
 {
-    setWindowTitle(QApplication::applicationDisplayName());
     prompts_.setSkinName(skinName);
-    auto *layout = new QVBoxLayout(this);
-    for (const Showcase &showcase : kShowcases) {
-        auto *button = new QPushButton(tr(showcase.button), this);
-        button->setAccessibleName(button->text());
-        connect(button, &QPushButton::clicked, this, [this, name = QString::fromLatin1(showcase.name)] { run(name); });
-        layout->addWidget(button);
-    }
-    answer_ = new QLabel(this);
-    answer_->setAccessibleName(tr("Answer"));
-    layout->addWidget(answer_);
-    ApplySkinFile(*this, skinName);
 }
 
 std::optional<QString> DialogShowcase::run(const QString &dialog)
@@ -75,13 +39,13 @@ std::optional<QString> DialogShowcase::run(const QString &dialog)
     } else if (dialog == u"progress") {
         answer = showProgress();
     } else if (dialog == u"completed") {
-        TconvertCompletedDlg completed(this);
+        TconvertCompletedDlg completed;
         completed.Initialize(prompts_.skinName(), QStringLiteral("3/4 image(s) are converted."));
         answer = completed.exec() == QDialog::Accepted ? QStringLiteral("yes") : QStringLiteral("no");
     } else if (dialog == u"select-folder") {
         QString path = home;
         bool recursive = false;
-        const bool chosen = SelectFolder(path, recursive, prompts_.skinName(), 13, tr("Select a folder"), this);
+        const bool chosen = SelectFolder(path, recursive, prompts_.skinName(), 13, tr("Select a folder"));
         answer = chosen ? path + (recursive ? QStringLiteral(" recursive") : QString()) : QStringLiteral("cancel");
     } else if (dialog == u"rejected") {
         prompts_.showRejectedImages({home + QStringLiteral("/Pictures/beach.jpg"), home + QStringLiteral("/Pictures/dunes.jpg")},
@@ -90,7 +54,6 @@ std::optional<QString> DialogShowcase::run(const QString &dialog)
     } else {
         return std::nullopt;
     }
-    answer_->setText(answer);
     return answer;
 }
 

@@ -2,21 +2,19 @@
 
 #include "app/QtPrompts.h"
 
-#include <QLabel>
+#include <QCoreApplication>
 #include <QStringList>
-#include <QWidget>
 
 #include <optional>
 
 // The names of the dialogs the showcase shows, in its order.
 QStringList ShowcaseDialogs();
 
-// A small window with a button per dialog of the window, each shown with sample contents and the
-// skin given; the answer of the last one shows below the buttons.
-class DialogShowcase : public QWidget {
-    Q_OBJECT
+// Shows each dialog of the window on its own, with sample contents and the skin given.
+class DialogShowcase {
+    Q_DECLARE_TR_FUNCTIONS(DialogShowcase)
 public:
-    explicit DialogShowcase(const QString &skinName, QWidget *parent = nullptr);
+    explicit DialogShowcase(const QString &skinName);
 
     // Shows the named dialog and returns its answer as text; nothing for an unknown name.
     std::optional<QString> run(const QString &dialog);
@@ -25,5 +23,4 @@ private:
     QString showProgress();
 
     QtPrompts prompts_;
-    QLabel *answer_;
 };

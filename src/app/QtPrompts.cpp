@@ -1,5 +1,6 @@
 #include "app/QtPrompts.h"
 
+#include "engine/ui/SkinApplier.h"
 #include "engine/ui/TSameNameMsgDlg.h"
 #include "engine/ui/TprocessDlg.h"
 #include "imagelist/ui/TimageExistDlg.h"
@@ -63,6 +64,7 @@ MessageButton QtPrompts::showMessage(MessageId, const QString &text, const QStri
     if (!onGuiThread("showMessage"))
         return MessageButton::None;
     QMessageBox box(boxIcon(icon), caption, DisplayText(text), QMessageBox::NoButton, owner_);
+    ApplySkinFile(box, skinName_);
     for (const auto &[engineButton, boxButton] : kButtons)
         if (buttons.testFlag(engineButton))
             box.addButton(boxButton);

@@ -1,10 +1,10 @@
-// Until the main window exists, the program shows the window's dialogs one at a time, so that
-// they can be looked at, skinned and driven end to end:
-//   velmoz-resizer [--skin FILE] [--show DIALOG]
-// Without --show it opens a small window with a button per dialog. The answer of each dialog is
-// printed on standard output.
+// velmoz-resizer [--skin FILE] [FILE|FOLDER...]: the main window, with the files and folders given
+// in its image list.
+// velmoz-resizer [--skin FILE] --show DIALOG: one of the window's dialogs with sample contents,
+// its answer printed on standard output, so that each can be looked at and driven end to end.
 #include "app/DialogShowcase.h"
 #include "app/ProgramFolders.h"
+#include "app/TmainForm.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(VELMOZ_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Velmoz Image Resizer: the window's dialogs."));
+    parser.setApplicationDescription(QStringLiteral("Velmoz Image Resizer: converts and resizes photos in batches."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption skin(QStringLiteral("skin"), QStringLiteral("The skin file (.skn or .ini)."),
@@ -27,13 +27,17 @@ int main(int argc, char **argv)
                                   QStringLiteral("Show one dialog and end: %1.").arg(ShowcaseDialogs().join(u", ")),
                                   QStringLiteral("dialog"));
     parser.addOptions({skin, show});
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Pictures and folders to add to the list."),
+                                 QStringLiteral("[FILE|FOLDER...]"));
     parser.process(app);
 
-    DialogShowcase showcase(parser.value(skin));
     if (!parser.isSet(show)) {
-        showcase.show();
+        TmainForm window(parser.value(skin));
+        window.show();
+        window.AddStartupFiles(parser.positionalArguments());
         return QApplication::exec();
     }
+    DialogShowcase showcase(parser.value(skin));
     const std::optional<QString> answer = showcase.run(parser.value(show));
     if (!answer) {
         QTextStream(stderr) << "velmoz-resizer: no dialog named " << parser.value(show) << '\n';

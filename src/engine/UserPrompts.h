@@ -28,6 +28,7 @@ enum class MessageId {
     NameWithSeparator,     // a typed name that would reach outside its folder
     DocumentKeptBeside,    // a document left early was written beside the one it was to replace
     JobRefused,            // a job whose records cannot be carried out as asked, with the reason
+    ImageListUnavailable,  // the window's image list commands without their manager
 };
 
 // The kinds of run the progress dialog shows, each with its title.

@@ -17,7 +17,7 @@ TEST(IsSupportedImageFile, AcceptsOnlyTheKnownExtensionsOfTheNamePart)
         bool expected;
     } cases[] = {
         {"A.JPG", true},        {"a.Tif", true},          {"/photos/x.vocar", true},
-        {"a.jpeg", false},      {"a.tiff", false},        {"a", false},
+        {"a.jpeg", true},       {"a.TIFF", true},         {"a.webp", true},         {"a", false},
         {"a.", false},          {"C:\\dir.png\\file", false}, {"/home/dir.png/file", false},
         {"photo.png:x", false}, {"", false},
     };
@@ -27,14 +27,16 @@ TEST(IsSupportedImageFile, AcceptsOnlyTheKnownExtensionsOfTheNamePart)
     }
 }
 
-// The names a scan gathers are fixed: the codecs of our own declare theirs, the fallback the rest.
-TEST(IsSupportedImageFile, GathersTheFortyEightScanNamesAndNoOthers)
+// The names a scan gathers are fixed: the codecs of our own declare theirs (every name they read
+// by, ".jpeg" and ".tiff" included), the fallback the rest.
+TEST(IsSupportedImageFile, GathersTheScanNamesAndNoOthers)
 {
     QStringList expected;
     for (const char *name : {"tif", "gif", "jpg", "pcx", "bmp", "ico", "cur", "png", "dcm", "wmf", "emf", "tga",
                              "pxm", "wbmp", "jp2", "j2k", "dcx", "crw", "psd", "iev", "lyr", "all", "wdp", "avi",
                              "mpg", "wmv", "dpx", "fits", "fpx", "hdf", "mat", "miff", "mtv", "palm", "pcl", "pict",
-                             "pix", "pwp", "rla", "sgi", "sun", "svg", "ttf", "vocar", "viff", "xbm", "xcf", "xpm"})
+                             "pix", "pwp", "rla", "sgi", "sun", "svg", "ttf", "vocar", "viff", "xbm", "xcf", "xpm",
+                             "jpeg", "jpe", "tiff", "webp", "pbm", "pgm", "ppm", "pnm"})
         expected << QString::fromLatin1(name);
     for (const QString &name : expected) {
         SCOPED_TRACE(name.toStdString());

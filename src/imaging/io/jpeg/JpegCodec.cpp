@@ -14,7 +14,7 @@ bool isJpeg(QByteArrayView head, QByteArrayView)
 }
 
 constexpr FileSignature kSignatures[] = {{ImageFileType::Jpeg, 3, 0, isJpeg}};
-constexpr const char *kScanned[] = {"jpg"};
+constexpr const char *kScanned[] = {"jpg", "jpeg", "jpe"};
 constexpr const char *kWritten[] = {"jpg", "jpeg", "jpe"};
 
 class JpegCodecImpl final : public ImageCodec {

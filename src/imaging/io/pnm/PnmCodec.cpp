@@ -193,8 +193,7 @@ bool isPnm(QByteArrayView head, QByteArrayView)
 }
 
 constexpr FileSignature kSignatures[] = {{ImageFileType::Pnm, 3, 0, isPnm}};
-// PNM files are read when named one by one; a folder scan does not gather them.
-constexpr std::span<const char *const> kScanned;
+constexpr const char *kScanned[] = {"pbm", "pgm", "ppm", "pnm"};
 constexpr std::span<const char *const> kWritten;
 
 class PnmCodecImpl final : public ImageCodec {

@@ -80,7 +80,7 @@ bool isTiff(QByteArrayView head, QByteArrayView)
 }
 
 constexpr FileSignature kSignatures[] = {{ImageFileType::Tiff, 4, 0, isTiff}};
-constexpr const char *kScanned[] = {"tif"};
+constexpr const char *kScanned[] = {"tif", "tiff"};
 constexpr const char *kWritten[] = {"tif", "tiff"};
 
 class TiffCodecImpl final : public ImageCodec {

@@ -115,8 +115,7 @@ bool isWebP(QByteArrayView head, QByteArrayView)
 }
 
 constexpr FileSignature kSignatures[] = {{ImageFileType::WebP, 12, 0, isWebP}};
-// A folder scan does not gather WebP files by their name; they are read when named one by one.
-constexpr std::span<const char *const> kScanned;
+constexpr const char *kScanned[] = {"webp"};
 constexpr std::span<const char *const> kWritten;
 
 class WebPCodecImpl final : public ImageCodec {
