@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     linkPhotos(photos, many.path(), kManyPhotos);
     const QStringList firstScreen = linkPhotos(photos, few.path(), kFirstScreenPhotos);
 
-    TmainForm window(QString());
+    TmainForm window{QString()};
     window.show();
     ImageListPanel &panel = window.imageList();
     ImageListView &view = *panel.iem;
@@ -127,18 +127,26 @@ int main(int argc, char **argv)
     // The first screen of thumbnails.
     QElapsedTimer timer;
     timer.start();
+    double firstArrived = -1;
+    const QMetaObject::Connection arrival = QObject::connect(&loader, &ThumbnailLoader::thumbnailReady, [&] {
+        if (firstArrived < 0)
+            firstArrived = timer.nsecsElapsed() / 1e6;
+    });
     window.AddStartupFiles(firstScreen);
+    const double added = timer.nsecsElapsed() / 1e6;
     waitFor([&] { return firstScreenPainted(view, loader, model); });
-    std::printf("first screen of %d photos painted: %.0f ms (target <= 500)\n", kFirstScreenPhotos,
-                timer.nsecsElapsed() / 1e6);
+    QObject::disconnect(arrival);
+    std::printf("first screen of %d photos painted: %.0f ms (target <= 500); listed after %.0f ms, first thumbnail "
+                "after %.0f ms\n",
+                kFirstScreenPhotos, timer.nsecsElapsed() / 1e6, added, firstArrived);
     panel.RemoveImageAllClick();
 
     // Adding 10,000.
     timer.restart();
     window.AddStartupFiles({many.path()});
     waitFor([&] { return panel.lbl_imagecount->text() == QStringLiteral("10000 images"); });
-    const double added = timer.nsecsElapsed() / 1e6;
-    std::printf("10,000 photos added: %.0f ms, then the window answers in %.1f ms (target <= 1000 in all)\n", added,
+    const double addedMany = timer.nsecsElapsed() / 1e6;
+    std::printf("10,000 photos added: %.0f ms, then the window answers in %.1f ms (target <= 1000 in all)\n", addedMany,
                 answerMs());
 
     // Scrolling through them while thumbnails decode: the longest gap between two turns of a 5 ms timer.

@@ -139,26 +139,22 @@ void ImageListView::startDrag(Qt::DropActions)
 
 void ImageListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (isOwnDrag(event)) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-        showInsertionAt(event->position().toPoint());
-    } else if (event->mimeData()->hasUrls()) {
-        // Files are copied into the list: never offer the file manager a move.
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    acceptDrag(event);
 }
 
 void ImageListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    acceptDrag(event);
+}
+
+void ImageListView::acceptDrag(QDragMoveEvent *event)
 {
     if (isOwnDrag(event)) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
         showInsertionAt(event->position().toPoint());
     } else if (event->mimeData()->hasUrls()) {
+        // Files are copied into the list: never offer the file manager a move.
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {

@@ -52,6 +52,8 @@ protected:
 
 private:
     bool isOwnDrag(const QDropEvent *event) const;
+    // Takes a drag of our own entries as a move (with the insertion bar), files as a copy.
+    void acceptDrag(QDragMoveEvent *event);
     void showInsertionAt(const QPoint &pos);
     void endInternalDrag();
     void autoScrollTick();
