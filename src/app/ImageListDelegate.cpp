@@ -65,7 +65,8 @@ void ImageListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
 
     painter->setFont(option.font);
-    painter->setPen(option.palette.color(QPalette::Text));
+    // The cells are silver under every skin, so their captions are always dark.
+    painter->setPen(Qt::black);
     const QString text = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideLeft, caption.width());
     painter->drawText(caption, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
 
