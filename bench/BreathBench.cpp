@@ -8,6 +8,8 @@
 #include "cli/BatchJob.h"
 #include "imaging/io/ImageIO.h"
 
+#include "SyntheticPhoto.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -25,26 +27,6 @@ using Clock = std::chrono::steady_clock;
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// Smooth gradients, hard-edged blocks and fine noise: compresses and decodes like a photograph.
-QImage syntheticPhoto(int width, int height, quint32 seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = seed | 1;
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const int noise = int(state % 25) - 12;
-            const int block = ((x / 97 + y / 61) % 2) * 100 - 50;
-            line[x] = qRgb(std::clamp(x * 255 / width + noise, 0, 255), std::clamp(y * 255 / height + noise, 0, 255),
-                           std::clamp(128 + block + noise, 0, 255));
-        }
-    }
-    return image;
 }
 
 // The user in front of the window: breathes when asked, timing every breath, and presses Cancel
@@ -167,7 +149,7 @@ int main(int argc, char **argv)
         std::printf("making 5 synthetic 8000 x 6000 photos...\n");
         for (int k = 0; k < 5; ++k) {
             WorkImage photo;
-            photo.Bitmap = syntheticPhoto(8000, 6000, quint32(k + 1) * 7919u);
+            photo.Bitmap = SyntheticPhoto(8000, 6000, quint32(k + 1) * 7919u);
             photo.Params.Jpeg.Quality = 90;
             const QString path = work.filePath(QStringLiteral("photo%1.jpg").arg(k + 1));
             IOContext context;

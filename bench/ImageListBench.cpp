@@ -2,7 +2,8 @@
 // Xvfb with QT_QPA_PLATFORM=xcb). Prints figures only:
 //   - adding 10,000 JPEG files of a folder until the count reads "10000 images" and the event
 //     loop answers again;
-//   - the first screen of thumbnails painted after adding 24 large photos;
+//   - the first screen of thumbnails painted after adding 24 photos: the photos given, and 24
+//     synthetic photos of a 12 MP camera;
 //   - the longest stall of the GUI thread while thumbnails decode and the list scrolls from top to
 //     bottom of the 10,000;
 //   - the peak resident memory after that scroll;
@@ -15,10 +16,14 @@
 #include "app/TmainForm.h"
 #include "imagelist/ImageListModel.h"
 #include "imagelist/ThumbnailLoader.h"
+#include "imaging/io/ImageIO.h"
+
+#include "SyntheticPhoto.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -35,17 +40,22 @@ namespace {
 constexpr int kManyPhotos = 10000;
 constexpr int kFirstScreenPhotos = 24;
 
-// Runs the event loop until done() holds or ms pass; false on timeout.
+// Runs the event loop until done() holds or ms pass; false on timeout. It sleeps between looks, as
+// a user's window does, so that it leaves the cores to the thumbnail threads.
 bool waitFor(const std::function<bool()> &done, int ms = 60000)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || timer.elapsed() > ms)
+            loop.quit();
+    });
+    look.start(2);
+    if (!done())
+        loop.exec();
+    return done();
 }
 
 // The time until a zero timer fires: how soon the event loop answers.
@@ -80,6 +90,22 @@ QStringList linkPhotos(const QStringList &photos, const QString &folder, int cou
         links << link;
     }
     return links;
+}
+
+// Photos of an ordinary 12 MP camera, without the small picture cameras embed: the hardest case a
+// camera gives the thumbnails.
+QStringList cameraPhotos(const QString &folder, int count)
+{
+    QStringList files;
+    for (int k = 0; k < count; ++k) {
+        WorkImage photo;
+        photo.Bitmap = SyntheticPhoto(4000, 3000, quint32(k + 1) * 7919u);
+        const QString path = QStringLiteral("%1/DSC_%2.jpg").arg(folder).arg(k, 4, 10, QLatin1Char('0'));
+        IOContext context;
+        if (SaveImageFile(path, photo, context).ok())
+            files << path;
+    }
+    return files;
 }
 
 bool firstScreenPainted(ImageListView &view, ThumbnailLoader &loader, ImageListModel &model)
@@ -124,25 +150,22 @@ int main(int argc, char **argv)
     ThumbnailLoader &loader = window.thumbnailLoader();
     waitFor([] { return false; }, 200);
 
-    // The first screen of thumbnails.
-    QElapsedTimer timer;
-    timer.start();
-    double firstArrived = -1;
-    const QMetaObject::Connection arrival = QObject::connect(&loader, &ThumbnailLoader::thumbnailReady, [&] {
-        if (firstArrived < 0)
-            firstArrived = timer.nsecsElapsed() / 1e6;
-    });
-    window.AddStartupFiles(firstScreen);
-    const double added = timer.nsecsElapsed() / 1e6;
-    waitFor([&] { return firstScreenPainted(view, loader, model); });
-    QObject::disconnect(arrival);
-    std::printf("first screen of %d photos painted: %.0f ms (target <= 500); listed after %.0f ms, first thumbnail "
-                "after %.0f ms\n",
-                kFirstScreenPhotos, timer.nsecsElapsed() / 1e6, added, firstArrived);
-    panel.RemoveImageAllClick();
+    // The first screen of thumbnails: the photos given, then 12 MP camera photos.
+    QTemporaryDir camera;
+    const QStringList cameraScreen = cameraPhotos(camera.path(), kFirstScreenPhotos);
+    for (const auto &[what, files] : {std::pair{"the photos given", firstScreen}, std::pair{"12 MP camera photos", cameraScreen}}) {
+        QElapsedTimer timer;
+        timer.start();
+        window.AddStartupFiles(files);
+        waitFor([&] { return firstScreenPainted(view, loader, model); });
+        std::printf("first screen of %d thumbnails (%s): %.0f ms (target <= 500)\n", kFirstScreenPhotos, what,
+                    timer.nsecsElapsed() / 1e6);
+        panel.RemoveImageAllClick();
+    }
 
     // Adding 10,000.
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     window.AddStartupFiles({many.path()});
     waitFor([&] { return panel.lbl_imagecount->text() == QStringLiteral("10000 images"); });
     const double addedMany = timer.nsecsElapsed() / 1e6;

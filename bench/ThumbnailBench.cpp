@@ -11,6 +11,8 @@
 #include "imagelist/ThumbnailLoader.h"
 #include "imaging/io/ImageIO.h"
 
+#include "SyntheticPhoto.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,22 +35,6 @@ constexpr int kRounds = 5;
 
 using Clock = std::chrono::steady_clock;
 
-// Gradients with noise on top, so the JPEG decodes like a photograph rather than a flat field.
-QImage syntheticPhoto(int width, int height, quint32 seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = seed | 1;
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = int(state >> 28);
-            line[x] = qRgb((x * 255 / width + noise) & 255, (y * 255 / height + noise) & 255, ((x + y) / 16 + noise) & 255);
-        }
-    }
-    return image;
-}
-
 bool makePhotos(const QStringList &given, const QString &folder, int count, QStringList &files)
 {
     for (int k = 0; k < count; ++k) {
@@ -59,7 +45,7 @@ bool makePhotos(const QStringList &given, const QString &folder, int count, QStr
                 return false;
         } else {
             WorkImage photo;
-            photo.Bitmap = syntheticPhoto(4000, 3000, quint32(k + 1) * 7919u);
+            photo.Bitmap = SyntheticPhoto(4000, 3000, quint32(k + 1) * 7919u);
             IOContext context;
             if (!SaveImageFile(path, photo, context).ok())
                 return false;
