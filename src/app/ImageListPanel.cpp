@@ -51,7 +51,7 @@ ImageListPanel::ImageListPanel(ImageListModel &model, ImageListManager *manager,
 
     iem = new ImageListView(model_, loader_, this);
     iem->setObjectName(QStringLiteral("iem"));
-    iem->setAccessibleName(tr("Image List"));
+    iem->setAccessibleName(tr("Image list"));
     iem->setContextMenuPolicy(Qt::CustomContextMenu);
     panel_tip = new ImageListTip(iem->viewport());
 
