@@ -1,11 +1,9 @@
 #include "app/ImageFilter.h"
 
-#include "util/FileSystem.h"
+#include "app/ProgramFile.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
-
-#include <cerrno>
 
 namespace {
 
@@ -15,18 +13,6 @@ constexpr qsizetype kMaxFilterFileSize = 1024 * 1024;
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ImageFilter", text);
-}
-
-// Line feed, then carriage return: the order the message has always had.
-QString failure(const QString &detail)
-{
-    return tr("Can't load image filter.") + QStringLiteral("\n\r") + detail;
-}
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
 }
 
 // Called at the start tag of an entry; reads to its end tag. The patterns when the entry's first
@@ -96,21 +82,16 @@ QString anyCasePattern(const QString &pattern)
 std::optional<QString> LoadImageFilter(const QString &programFolder, QString *error)
 {
     const QString path = programFolder + QStringLiteral("data/filter.xml");
-    if (!PathEntryExists(path)) {
-        setError(error, failure(tr("Check file \"%1\" exists.").arg(path)));
+    const QString heading = tr("Can't load image filter.");
+    const std::optional<QByteArray> bytes = ReadProgramFile(path, kMaxFilterFileSize, heading, error);
+    if (!bytes)
         return std::nullopt;
-    }
-    QByteArray bytes;
-    if (!ReadWholeFile(path, bytes, kMaxFilterFileSize)) {
-        setError(error, failure(tr("Can't read file \"%1\": %2").arg(path, SystemErrorText(errno))));
-        return std::nullopt;
-    }
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(*bytes);
     std::optional<QString> filter = filterText(xml);
-    if (!filter) {
-        setError(error, failure(tr("File \"%1\" is not well-formed XML: %2 (line %3).")
-                                    .arg(path, xml.errorString())
-                                    .arg(xml.lineNumber())));
+    if (!filter && error) {
+        *error = ProgramFileFailure(heading, tr("File \"%1\" is not well-formed XML: %2 (line %3).")
+                                                 .arg(path, xml.errorString())
+                                                 .arg(xml.lineNumber()));
     }
     return filter;
 }
