@@ -22,19 +22,6 @@ bool byContent(const FileSignature &signature)
     return signature.type != ImageFileType::Other && signature.headBytes <= kProbeHeadBytes;
 }
 
-QString extensionOf(const QString &path)
-{
-    const qsizetype nameStart = std::max({path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'), path.lastIndexOf(u':')}) + 1;
-    const qsizetype dot = path.lastIndexOf(u'.');
-    return dot >= nameStart ? path.mid(dot + 1).toLower() : QString();
-}
-
-bool declaresExtension(const ImageCodec &codec, const QString &extension)
-{
-    const auto names = codec.extensions().scanned;
-    return std::any_of(names.begin(), names.end(), [&](const char *name) { return extension == QLatin1String(name); });
-}
-
 // Reads up to `size` bytes at `offset`; false on a read error.
 bool readAt(int fd, QByteArray &buffer, qsizetype size, off_t offset)
 {
@@ -90,12 +77,11 @@ bool ProbeImageFile(const QString &path)
     if (!read || head.isEmpty())
         return false;
 
-    const QString extension = extensionOf(path);
     for (const ImageCodec *codec : AllCodecs())
         for (const FileSignature &signature : codec->signatures()) {
             if (byContent(signature) ? signature.probe(QByteArrayView(head).first(std::min(head.size(), signature.headBytes)),
                                                        QByteArrayView(tail).last(std::min(tail.size(), signature.tailBytes)))
-                                     : declaresExtension(*codec, extension))
+                                     : CodecScansFile(*codec, path))
                 return true;
         }
     return false;

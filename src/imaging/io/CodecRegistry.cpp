@@ -21,6 +21,21 @@ QString asciiLower(QString text)
     return text;
 }
 
+// The extension of a name's last part (after "/", "\\" or ":"), in ASCII lower case; empty for none.
+QString nameExtension(const QString &FileName)
+{
+    qsizetype nameStart = 0;
+    for (qsizetype i = FileName.size() - 1; i >= 0; --i) {
+        const QChar c = FileName.at(i);
+        if (c == u'/' || c == u'\\' || c == u':') {
+            nameStart = i + 1;
+            break;
+        }
+    }
+    const qsizetype dot = FileName.lastIndexOf(u'.');
+    return dot >= nameStart ? asciiLower(FileName.mid(dot + 1)) : QString();
+}
+
 } // namespace
 
 QList<const ImageCodec *> AllCodecs()
@@ -64,20 +79,18 @@ const ImageCodec *WriterForExtension(const QString &extension)
     return nullptr;
 }
 
+bool CodecScansFile(const ImageCodec &codec, const QString &FileName)
+{
+    const QString extension = nameExtension(FileName);
+    return !extension.isEmpty() && isListed(codec.extensions().scanned, extension);
+}
+
 bool IsSupportedImageFile(const QString &FileName)
 {
-    qsizetype nameStart = 0;
-    for (qsizetype i = FileName.size() - 1; i >= 0; --i) {
-        const QChar c = FileName.at(i);
-        if (c == u'/' || c == u'\\' || c == u':') {
-            nameStart = i + 1;
-            break;
-        }
-    }
-    const qsizetype dot = FileName.lastIndexOf(u'.');
-    if (dot < nameStart)
+    // The name is taken apart once: a folder scan asks this of every file.
+    const QString extension = nameExtension(FileName);
+    if (extension.isEmpty())
         return false;
-    const QString extension = asciiLower(FileName.mid(dot + 1));
     const QList<const ImageCodec *> codecs = AllCodecs();
     return std::any_of(codecs.begin(), codecs.end(),
                        [&](const ImageCodec *codec) { return isListed(codec->extensions().scanned, extension); });

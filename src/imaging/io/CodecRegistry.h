@@ -20,3 +20,5 @@ ImageFileType DetectImageFileType(const QByteArray &data);
 // Whether a folder scan gathers the file: the extension of its name part (after the last "/",
 // "\" or ":") is one a codec declares for scans, compared without regard to ASCII case.
 bool IsSupportedImageFile(const QString &FileName);
+// The same question for one codec.
+bool CodecScansFile(const ImageCodec &codec, const QString &FileName);
