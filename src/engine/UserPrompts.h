@@ -29,6 +29,7 @@ enum class MessageId {
     DocumentKeptBeside,    // a document left early was written beside the one it was to replace
     JobRefused,            // a job whose records cannot be carried out as asked, with the reason
     ImageListUnavailable,  // the window's image list commands without their manager
+    WindowCommand,         // a message of the window's own commands (start-up, Convert, its folder)
 };
 
 // The kinds of run the progress dialog shows, each with its title.
