@@ -13,6 +13,7 @@
 #include "app/ImageListFileDialog.h"
 #include "app/ImageListPanel.h"
 #include "app/ImageListView.h"
+#include "app/ProgramFolders.h"
 #include "app/TmainForm.h"
 #include "imagelist/ImageListModel.h"
 #include "imagelist/ThumbnailLoader.h"
@@ -125,6 +126,9 @@ bool firstScreenPainted(ImageListView &view, ThumbnailLoader &loader, ImageListM
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The window reads and writes its settings; keep them away from the user's own.
+    QTemporaryDir config;
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Velmoz Image Resizer"));
     if (argc < 2) {
@@ -142,12 +146,12 @@ int main(int argc, char **argv)
     linkPhotos(photos, many.path(), kManyPhotos);
     const QStringList firstScreen = linkPhotos(photos, few.path(), kFirstScreenPhotos);
 
-    TmainForm window{QString()};
+    TmainForm window{MainFormOptions{ProgramFolder(), QString()}};
     window.show();
-    ImageListPanel &panel = window.imageList();
+    ImageListPanel &panel = *window.imageList;
     ImageListView &view = *panel.iem;
-    ImageListModel &model = window.imageModel();
-    ThumbnailLoader &loader = window.thumbnailLoader();
+    ImageListModel &model = window.imageModel;
+    ThumbnailLoader &loader = window.thumbnailLoader;
     waitFor([] { return false; }, 200);
 
     // The first screen of thumbnails: the photos given, then 12 MP camera photos.

@@ -21,8 +21,9 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Velmoz Image Resizer: converts and resizes photos in batches."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption skin(QStringLiteral("skin"), QStringLiteral("The skin file (.skn or .ini)."),
-                                  QStringLiteral("file"), SkinFolder() + QStringLiteral("Laconic.skn"));
+    const QCommandLineOption skin(QStringLiteral("skin"),
+                                  QStringLiteral("The skin file (.skn or .ini), instead of the one last chosen."),
+                                  QStringLiteral("file"));
     const QCommandLineOption show(QStringLiteral("show"),
                                   QStringLiteral("Show one dialog and end: %1.").arg(ShowcaseDialogs().join(u", ")),
                                   QStringLiteral("dialog"));
@@ -32,12 +33,12 @@ int main(int argc, char **argv)
     parser.process(app);
 
     if (!parser.isSet(show)) {
-        TmainForm window(parser.value(skin));
+        TmainForm window(MainFormOptions{ProgramFolder(), parser.value(skin)});
         window.show();
         window.AddStartupFiles(parser.positionalArguments());
         return QApplication::exec();
     }
-    DialogShowcase showcase(parser.value(skin));
+    DialogShowcase showcase(parser.isSet(skin) ? parser.value(skin) : SkinFolder() + QStringLiteral("Laconic.skn"));
     const std::optional<QString> answer = showcase.run(parser.value(show));
     if (!answer) {
         QTextStream(stderr) << "velmoz-resizer: no dialog named " << parser.value(show) << '\n';

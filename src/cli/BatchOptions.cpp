@@ -3,18 +3,13 @@
 #include "cli/ArgumentParser.h"
 #include "cli/StepOptions.h"
 #include "records/FormatOptions.h"
+#include "records/PdfPageSizes.h"
 
 #include <QRegularExpression>
 
 #include <array>
 
 namespace {
-
-// The window's PDF page-size list, in points.
-constexpr std::array<std::array<int, 2>, 13> kPageSizes = {{
-    {2380, 3360}, {1684, 2380}, {1190, 1684}, {842, 1190}, {595, 842}, {421, 595}, {297, 421},
-    {501, 709},   {612, 792},   {612, 1008},  {1224, 792}, {792, 1224}, {1224, 1728},
-}};
 
 bool parseSize(const QString &text, int &width, int &height)
 {
@@ -196,8 +191,8 @@ std::optional<BatchOptions> ParseBatchOptions(const QStringList &arguments, QStr
             ok = p.value(arg, text);
             bool isIndex = false;
             const int index = text.toInt(&isIndex);
-            if (ok && isIndex && index >= 0 && index < int(kPageSizes.size()))
-                settings.page = QSize(kPageSizes[std::size_t(index)][0], kPageSizes[std::size_t(index)][1]);
+            if (ok && isIndex && index >= 0 && index < int(pdfPageSizes.size()))
+                settings.page = QSize(pdfPageSizes[std::size_t(index)].width, pdfPageSizes[std::size_t(index)].height);
             else if (ok && parseSize(text, w, h))
                 settings.page = QSize(w, h);
             else if (ok)

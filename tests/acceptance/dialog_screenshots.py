@@ -1,8 +1,10 @@
-"""Screenshots of every dialog in every skin, for a look by eye (not a test):
+"""Screenshots of the main window and of every dialog in every skin, for a look by eye (not a
+test):
 
     run-under-display.sh /usr/bin/python3 dialog_screenshots.py VELMOZ_RESIZER SKIN_FOLDER OUT_FOLDER
 
-Writes OUT_FOLDER/<dialog>-<skin>.png, each cropped to the dialog.
+Writes OUT_FOLDER/<dialog>-<skin>.png, each cropped to its window; the main window ("main")
+shows the sample photos in its list.
 """
 
 import pathlib
@@ -15,6 +17,7 @@ import pyatspi
 import atspi_driver as ui
 
 DIALOGS = {
+    "main": "Velmoz Image Resizer",
     "message": "Velmoz Image Resizer",
     "same-name": "Such A File Already Exists",
     "progress": "Converting...",
@@ -24,8 +27,14 @@ DIALOGS = {
 }
 
 
+SAMPLES = pathlib.Path(__file__).resolve().parents[2] / "samples" / "photos"
+
+
 def shoot(executable, dialog, title, skin, out):
-    program = ui.Program(executable, "--show", dialog, "--skin", str(skin))
+    if dialog == "main":
+        program = ui.Program(executable, "--skin", str(skin), *map(str, sorted(SAMPLES.glob("*.jpg"))))
+    else:
+        program = ui.Program(executable, "--show", dialog, "--skin", str(skin))
     try:
         window = program.window(title)
         time.sleep(2.5)  # let it paint, and a folder tree fill

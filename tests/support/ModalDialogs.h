@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -32,3 +36,39 @@ void WhenShown(std::function<void(Dialog &)> act)
     });
     poll->start(5);
 }
+
+// Answers every message box shown while it lives, as a user would: the boxes' texts are recorded
+// in order, and each box is answered with the next button caption of `answers` ("Yes", "No",
+// "OK" ...), or with its way out (Escape) once they run out.
+class MessageBoxScript {
+public:
+    explicit MessageBoxScript(QStringList answers = {})
+        : answers_(std::move(answers))
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (!box || !box->isVisible() || answered_.contains(box))
+                    continue;
+                answered_ << box;
+                texts << box->text();
+                const QString answer = answers_.isEmpty() ? QString() : answers_.takeFirst();
+                for (QAbstractButton *button : box->buttons()) {
+                    if (button->text().remove(u'&') == answer) {
+                        button->click();
+                        return;
+                    }
+                }
+                box->reject();
+            }
+        });
+        poll_.start(5);
+    }
+
+    QStringList texts;
+
+private:
+    QStringList answers_;
+    QList<QPointer<QMessageBox>> answered_;
+    QTimer poll_;
+};
