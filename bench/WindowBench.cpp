@@ -1,6 +1,6 @@
 // The main window's own costs: how long from launch until it is on the screen, its memory when
 // idle, and converting photos from it against velmoz-batch doing the same job.
-//   window_bench VELMOZ_BATCH PHOTO_FOLDER...
+//   window_bench VELMOZ_BATCH PHOTO_FOLDER...   (the first 24 photos of the folders are converted)
 // Run it under a display (xvfb-run) for the launch figure of a real screen; offscreen works too.
 
 #include "app/ConvertCommand.h"
@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +33,7 @@
 namespace {
 
 constexpr int kLaunches = 7;
+constexpr int kPhotos = 24; // the first ones of the folders given
 
 // Seconds since this process was started by the kernel (its start time in /proc, in clock ticks
 // since boot), so that loading the program and its libraries is counted too.
@@ -125,6 +127,7 @@ int main(int argc, char **argv)
     for (const QString &folder : args.mid(1))
         for (const QString &name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
             photos << QDir(folder).filePath(name);
+    photos = photos.mid(0, kPhotos);
 
     TmainForm window{MainFormOptions{programFolder, QString()}};
     window.show();

@@ -1,6 +1,7 @@
 #include "app/FormatPanels.h"
 
 #include "app/GifFrameBox.h"
+#include "app/NamedControls.h"
 #include "records/FormatOptions.h"
 
 #include <QCheckBox>
@@ -71,27 +72,10 @@ QGroupBox *panel(const QString &name, const QString &title, QWidget *parent)
     return box;
 }
 
-template <typename Widget>
-Widget *control(const QString &name, const QString &accessibleName, QWidget *parent)
-{
-    auto *widget = new Widget(parent);
-    widget->setObjectName(name);
-    widget->setAccessibleName(accessibleName);
-    return widget;
-}
-
-QCheckBox *checkBox(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *box = control<QCheckBox>(name, caption, parent);
-    box->setText(caption);
-    return box;
-}
-
 // A label for `buddy`, which takes the label's text without its colon as its accessible name.
 QLabel *labelFor(const QString &name, const QString &text, QWidget *buddy, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
+    QLabel *label = NamedLabel(name, text, parent);
     label->setBuddy(buddy);
     if (buddy->accessibleName().isEmpty())
         buddy->setAccessibleName(QString(text).remove(u':'));
@@ -162,13 +146,13 @@ void FormatPanels::buildJpgPanel()
     gp_jpg = panel(QStringLiteral("gp_jpg"), tr("Jpeg Format Setting"), this);
     // The records' quality range and default, not the window's own.
     const FormatOption *quality = FindFormatOption(ifJpg, QStringLiteral("quality"));
-    sldr_JpgQuality = control<QSlider>(QStringLiteral("sldr_JpgQuality"), tr("Quality"), gp_jpg);
+    sldr_JpgQuality = NamedControl<QSlider>(QStringLiteral("sldr_JpgQuality"), tr("Quality"), gp_jpg);
     sldr_JpgQuality->setOrientation(Qt::Horizontal);
     sldr_JpgQuality->setSingleStep(10);
     sldr_JpgQuality->setPageStep(10);
     sldr_JpgQuality->setTickInterval(10);
     sldr_JpgQuality->setTickPosition(QSlider::TicksBelow);
-    spet_jpgQuality = control<QSpinBox>(QStringLiteral("spet_jpgQuality"), tr("Quality"), gp_jpg);
+    spet_jpgQuality = NamedControl<QSpinBox>(QStringLiteral("spet_jpgQuality"), tr("Quality"), gp_jpg);
     sldr_JpgQuality->setRange(quality->minimum, quality->maximum);
     spet_jpgQuality->setRange(quality->minimum, quality->maximum);
     sldr_JpgQuality->setValue(quality->defaultValue(ifJpg));
@@ -184,10 +168,10 @@ void FormatPanels::buildJpgPanel()
 void FormatPanels::buildPdfPanel()
 {
     gp_pdf = panel(QStringLiteral("gp_pdf"), tr("Pdf Format Setting"), this);
-    cb_pdfInOne = checkBox(QStringLiteral("cb_pdfInOne"), tr("In one document"), gp_pdf);
-    edt_pdfName = control<QLineEdit>(QStringLiteral("edt_pdfName"), QString(), gp_pdf);
+    cb_pdfInOne = NamedCheckBox(QStringLiteral("cb_pdfInOne"), tr("In one document"), gp_pdf);
+    edt_pdfName = NamedControl<QLineEdit>(QStringLiteral("edt_pdfName"), QString(), gp_pdf);
     lbl_pdfName = labelFor(QStringLiteral("lbl_pdfName"), tr("File Name:"), edt_pdfName, gp_pdf);
-    cbb_pdfPageSize = control<QComboBox>(QStringLiteral("cbb_pdfPageSize"), QString(), gp_pdf);
+    cbb_pdfPageSize = NamedControl<QComboBox>(QStringLiteral("cbb_pdfPageSize"), QString(), gp_pdf);
 
     auto *form = formLayout(gp_pdf);
     form->addRow(cb_pdfInOne);
@@ -199,9 +183,9 @@ void FormatPanels::buildPdfPanel()
 void FormatPanels::buildTiffPanel()
 {
     gp_tiff = panel(QStringLiteral("gp_tiff"), tr("Tiff Format Setting"), this);
-    cbb_compressionTiff = control<QComboBox>(QStringLiteral("cbb_compressionTiff"), QString(), gp_tiff);
-    cb_tiffInOne = checkBox(QStringLiteral("cb_tiffInOne"), tr("In one document"), gp_tiff);
-    edt_tiffName = control<QLineEdit>(QStringLiteral("edt_tiffName"), QString(), gp_tiff);
+    cbb_compressionTiff = NamedControl<QComboBox>(QStringLiteral("cbb_compressionTiff"), QString(), gp_tiff);
+    cb_tiffInOne = NamedCheckBox(QStringLiteral("cb_tiffInOne"), tr("In one document"), gp_tiff);
+    edt_tiffName = NamedControl<QLineEdit>(QStringLiteral("edt_tiffName"), QString(), gp_tiff);
     lbl_tiffName = labelFor(QStringLiteral("lbl_tiffName"), tr("File Name:"), edt_tiffName, gp_tiff);
 
     auto *form = formLayout(gp_tiff);
@@ -214,9 +198,9 @@ void FormatPanels::buildTiffPanel()
 void FormatPanels::buildGifPanel()
 {
     gp_gif = panel(QStringLiteral("gp_gif"), tr("Gif Format Setting"), this);
-    cb_gifInterlaced = checkBox(QStringLiteral("cb_gifInterlaced"), tr("Interlaced"), gp_gif);
-    cbb_animatedGif = checkBox(QStringLiteral("cbb_animatedGif"), tr("Animated Gif"), gp_gif);
-    edt_gifName = control<QLineEdit>(QStringLiteral("edt_gifName"), QString(), gp_gif);
+    cb_gifInterlaced = NamedCheckBox(QStringLiteral("cb_gifInterlaced"), tr("Interlaced"), gp_gif);
+    cbb_animatedGif = NamedCheckBox(QStringLiteral("cbb_animatedGif"), tr("Animated Gif"), gp_gif);
+    edt_gifName = NamedControl<QLineEdit>(QStringLiteral("edt_gifName"), QString(), gp_gif);
     lbl_gifFileName = labelFor(QStringLiteral("lbl_gifFileName"), tr("File Name:"), edt_gifName, gp_gif);
     se_GifFrame = new GifFrameBox(gp_gif);
     se_GifFrame->setObjectName(QStringLiteral("se_GifFrame"));
@@ -238,14 +222,14 @@ void FormatPanels::buildGifPanel()
 void FormatPanels::buildPngPanel()
 {
     gp_png = panel(QStringLiteral("gp_png"), tr("Png Format Setting"), this);
-    cb_pngInterlaced = checkBox(QStringLiteral("cb_pngInterlaced"), tr("Interlaced"), gp_png);
+    cb_pngInterlaced = NamedCheckBox(QStringLiteral("cb_pngInterlaced"), tr("Interlaced"), gp_png);
     formLayout(gp_png)->addRow(cb_pngInterlaced);
 }
 
 void FormatPanels::buildTgaPanel()
 {
     gp_tga = panel(QStringLiteral("gp_tga"), tr("Tga Format Setting"), this);
-    cbb_tgaCompression = control<QComboBox>(QStringLiteral("cbb_tgaCompression"), QString(), gp_tga);
+    cbb_tgaCompression = NamedControl<QComboBox>(QStringLiteral("cbb_tgaCompression"), QString(), gp_tga);
     formLayout(gp_tga)->addRow(
         labelFor(QStringLiteral("lbl_tgaCompression"), tr("Compression:"), cbb_tgaCompression, gp_tga),
         cbb_tgaCompression);

@@ -1,5 +1,6 @@
 #include "app/RenamePanel.h"
 
+#include "app/NamedControls.h"
 #include "engine/OutputNaming.h"
 
 #include <QComboBox>
@@ -13,21 +14,6 @@ namespace {
 
 constexpr int kHeightWithoutText = 100;
 constexpr int kHeightWithText = 125;
-
-QComboBox *list(const QString &name, const QString &accessibleName, QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setAccessibleName(accessibleName);
-    return box;
-}
-
-QLabel *label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
 
 void fillList(QComboBox *box, const QStringList &items)
 {
@@ -44,14 +30,14 @@ RenamePanel::RenamePanel(QWidget *parent) : QGroupBox(tr("Rename"), parent)
     setAccessibleName(title());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    cbb_preName = list(QStringLiteral("cbb_preName"), tr("Name prefix"), this);
-    lbl_plus = label(QStringLiteral("lbl_plus"), tr("+"), this);
-    cbb_sufName = list(QStringLiteral("cbb_sufName"), tr("Name suffix"), this);
+    cbb_preName = NamedControl<QComboBox>(QStringLiteral("cbb_preName"), tr("Name prefix"), this);
+    lbl_plus = NamedLabel(QStringLiteral("lbl_plus"), tr("+"), this);
+    cbb_sufName = NamedControl<QComboBox>(QStringLiteral("cbb_sufName"), tr("Name suffix"), this);
     edt_preName = new QLineEdit(this);
     edt_preName->setObjectName(QStringLiteral("edt_preName"));
     edt_preName->setAccessibleName(tr("Name text"));
-    lbl_outputName = label(QStringLiteral("lbl_outputName"), tr("Output name:"), this);
-    lbl_rename = label(QStringLiteral("lbl_rename"), QString(), this);
+    lbl_outputName = NamedLabel(QStringLiteral("lbl_outputName"), tr("Output name:"), this);
+    lbl_rename = NamedLabel(QStringLiteral("lbl_rename"), QString(), this);
     lbl_rename->setTextFormat(Qt::PlainText);
     lbl_rename->setWordWrap(false);
     lbl_outputName->setBuddy(lbl_rename);

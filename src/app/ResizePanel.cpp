@@ -1,5 +1,6 @@
 #include "app/ResizePanel.h"
 
+#include "app/NamedControls.h"
 #include "engine/ConversionChecks.h"
 
 #include <QCheckBox>
@@ -13,27 +14,10 @@ namespace {
 
 constexpr int kNominalHeight = 200;
 
-QCheckBox *checkBox(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setAccessibleName(caption);
-    return box;
-}
-
-QLabel *label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
 // A side of the box in pixels, up to the largest output side a job takes without asking.
 QSpinBox *sideBox(const QString &name, const QString &accessibleName, float value, QWidget *parent)
 {
-    auto *box = new QSpinBox(parent);
-    box->setObjectName(name);
-    box->setAccessibleName(accessibleName);
+    auto *box = NamedControl<QSpinBox>(name, accessibleName, parent);
     box->setRange(1, kMaxOutputSide);
     box->setValue(int(value));
     return box;
@@ -48,18 +32,18 @@ ResizePanel::ResizePanel(QWidget *parent) : QGroupBox(tr("Resize"), parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     const TBySizeInfo defaults;
-    cb_originalSize = checkBox(QStringLiteral("cb_originalSize"), tr("Original Size"), this);
+    cb_originalSize = NamedCheckBox(QStringLiteral("cb_originalSize"), tr("Original Size"), this);
     edt_resizeW = sideBox(QStringLiteral("edt_resizeW"), tr("Width"), defaults.Width, this);
-    lbl_X = label(QStringLiteral("lbl_X"), tr("X"), this);
+    lbl_X = NamedLabel(QStringLiteral("lbl_X"), tr("X"), this);
     edt_resizeH = sideBox(QStringLiteral("edt_resizeH"), tr("Height"), defaults.Height, this);
-    lbl_pixel = label(QStringLiteral("lbl_pixel"), tr("pixel"), this);
+    lbl_pixel = NamedLabel(QStringLiteral("lbl_pixel"), tr("pixel"), this);
     cbb_resampleFilter = new QComboBox(this);
     cbb_resampleFilter->setObjectName(QStringLiteral("cbb_resampleFilter"));
     cbb_resampleFilter->setAccessibleName(tr("Resample Filter"));
-    lbl_filter = label(QStringLiteral("lbl_filter"), tr("Resample Filter:"), this);
+    lbl_filter = NamedLabel(QStringLiteral("lbl_filter"), tr("Resample Filter:"), this);
     lbl_filter->setBuddy(cbb_resampleFilter);
-    cb_preserveRatio = checkBox(QStringLiteral("cb_preserveRatio"), tr("Preserve aspect ratio"), this);
-    cb_notResize = checkBox(QStringLiteral("cb_notResize"), tr("Do not resize when source image is smaller"), this);
+    cb_preserveRatio = NamedCheckBox(QStringLiteral("cb_preserveRatio"), tr("Preserve aspect ratio"), this);
+    cb_notResize = NamedCheckBox(QStringLiteral("cb_notResize"), tr("Do not resize when source image is smaller"), this);
 
     auto *sizeRow = new QHBoxLayout;
     sizeRow->addWidget(edt_resizeW);
