@@ -13,7 +13,8 @@ SAMPLES = pathlib.Path(__file__).resolve().parents[2] / "samples" / "photos"
 
 
 def entries(window):
-    return [node for node in ui.find_all(window, "list item")]
+    # The thumbnails' own entries, not those of the window's drop-down lists.
+    return ui.find_all(ui.find_one(window, "list", "Image list"), "list item")
 
 
 def centre(node):
