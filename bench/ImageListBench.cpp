@@ -13,7 +13,9 @@
 #include "app/ImageListFileDialog.h"
 #include "app/ImageListPanel.h"
 #include "app/ImageListView.h"
+#include "app/ProfileStoreLibrary.h"
 #include "app/ProgramFolders.h"
+#include "util/UnitUtility.h"
 #include "app/TmainForm.h"
 #include "imagelist/ImageListModel.h"
 #include "imagelist/ThumbnailLoader.h"
@@ -146,7 +148,7 @@ int main(int argc, char **argv)
     linkPhotos(photos, many.path(), kManyPhotos);
     const QStringList firstScreen = linkPhotos(photos, few.path(), kFirstScreenPhotos);
 
-    TmainForm window{MainFormOptions{ProgramFolder(), QString()}};
+    TmainForm window{MainFormOptions{ProgramFolder(), QString(), ProfileLibraryFile(GetAppFolder())}};
     window.show();
     ImageListPanel &panel = *window.imageList;
     ImageListView &view = *panel.iem;

@@ -7,6 +7,7 @@
 #include "app/ConvertPanel.h"
 #include "app/FormatBar.h"
 #include "app/FormatPanels.h"
+#include "app/ProfileStoreLibrary.h"
 #include "app/ProgramFolders.h"
 #include "app/ResizePanel.h"
 #include "app/TmainForm.h"
@@ -72,7 +73,7 @@ void idle(int ms)
 // Started as "window_bench --launch PROGRAM_FOLDER": the window comes up, the time is printed, the program ends.
 int launchOnce(const QString &programFolder)
 {
-    TmainForm window{MainFormOptions{programFolder, QString()}};
+    TmainForm window{MainFormOptions{programFolder, QString(), ProfileLibraryFile(programFolder)}};
     window.show();
     // Shown means painted: the first frame has gone out.
     QElapsedTimer guard;
@@ -129,7 +130,7 @@ int main(int argc, char **argv)
             photos << QDir(folder).filePath(name);
     photos = photos.mid(0, kPhotos);
 
-    TmainForm window{MainFormOptions{programFolder, QString()}};
+    TmainForm window{MainFormOptions{programFolder, QString(), ProfileLibraryFile(programFolder)}};
     window.show();
     idle(2000);
     std::printf("resident memory when idle: %.0f MB (target <= 110)\n", residentKiB() / 1024.0);

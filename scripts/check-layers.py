@@ -22,7 +22,8 @@ ALLOWED = {
     "engine": {"imaging", "records", "util"},
     "imagelist": {"engine", "imaging", "records", "util"},
     "cli": {"engine", "imaging", "records", "util"},
-    "app": {"imagelist", "engine", "imaging", "records", "util"},
+    "app": {"imagelist", "engine", "imaging", "profilestore", "records", "util"},
+    "profilestore": {"records", "imaging", "util"},
 }
 # Layers that may use widgets everywhere, not only in their ui/ sub-folders.
 WIDGET_LAYERS = {"app"}

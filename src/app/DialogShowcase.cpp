@@ -1,5 +1,10 @@
 #include "app/DialogShowcase.h"
 
+#include "app/ProgramData.h"
+#include "app/ProgramFolders.h"
+#include "app/TFormAboutDlg.h"
+#include "app/TsameProfileNameDlg.h"
+#include "app/TsaveProfileDlg.h"
 #include "engine/ui/TconvertCompletedDlg.h"
 #include "imagelist/ui/TselectFolderDlg.h"
 
@@ -10,8 +15,9 @@
 
 QStringList ShowcaseDialogs()
 {
-    return {QStringLiteral("message"),   QStringLiteral("same-name"),     QStringLiteral("progress"),
-            QStringLiteral("completed"), QStringLiteral("select-folder"), QStringLiteral("rejected")};
+    return {QStringLiteral("message"),       QStringLiteral("same-name"),     QStringLiteral("progress"),
+            QStringLiteral("completed"),     QStringLiteral("select-folder"), QStringLiteral("rejected"),
+            QStringLiteral("about"),         QStringLiteral("save-profile"),  QStringLiteral("profile-exists")};
 }
 
 DialogShowcase::DialogShowcase(const QString &skinName)
@@ -51,6 +57,19 @@ std::optional<QString> DialogShowcase::run(const QString &dialog)
         prompts_.showRejectedImages({home + QStringLiteral("/Pictures/beach.jpg"), home + QStringLiteral("/Pictures/dunes.jpg")},
                                     {home + QStringLiteral("/Pictures/notes.txt.jpg")});
         answer = QStringLiteral("ok");
+    } else if (dialog == u"about") {
+        TFormAboutDlg about;
+        const std::optional<TProgramInfo> info = LoadProgramData(ProgramFolder(), nullptr);
+        if (!about.Initialize(info ? &*info : nullptr, prompts_.skinName()))
+            return QStringLiteral("no program data");
+        answer = about.exec() == QDialog::Accepted ? QStringLiteral("ok") : QStringLiteral("closed");
+    } else if (dialog == u"save-profile") {
+        TsaveProfileDlg save(prompts_.skinName());
+        answer = save.exec() == QDialog::Accepted ? save.profileName() : QStringLiteral("cancel");
+    } else if (dialog == u"profile-exists") {
+        TsameProfileNameDlg exists;
+        exists.Initialize(prompts_.skinName(), home + QStringLiteral("/.config/Velmoz Image Resizer/profile/Untitled.xml"));
+        answer = QString::number(exists.exec());
     } else {
         return std::nullopt;
     }

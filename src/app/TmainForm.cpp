@@ -7,6 +7,9 @@
 #include "app/ImageFilter.h"
 #include "app/ImageListDelegate.h"
 #include "app/ImageListPanel.h"
+#include "app/MainMenuCommands.h"
+#include "app/ProfileCommands.h"
+#include "app/ProfileStoreLibrary.h"
 #include "app/RenamePanel.h"
 #include "app/ResizePanel.h"
 #include "app/WindowSettings.h"
@@ -33,6 +36,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -65,7 +69,9 @@ TmainForm::TmainForm(const MainFormOptions &options, QWidget *parent)
     loadDefaultSkin();
     readProgramFiles();
     BuildFormatBar();
-    CreateManagers();
+    CreateManagers(options.profileLibrary);
+    if (startupFailed_)
+        return;
     step("FillFormatLists");
     formatPanels->FillFormatLists();
     step("FillResampleList");
@@ -75,9 +81,14 @@ TmainForm::TmainForm(const MainFormOptions &options, QWidget *parent)
     LoadSettings();
     if (!options.skinOverride.isEmpty())
         applySkin(options.skinOverride);
+    if (profileManager) {
+        step("LoadProfiles");
+        profileManager->LoadProfiles();
+    }
     step("UpdateImageListState");
     imageList->UpdateImageListState();
-    FillProfileList();
+    step("FillProfileList");
+    profiles->FillProfileList();
     // The JPEG panel first, so that every panel's controls are in their first state; the
     // window shows the kept format's panel when it is shown.
     step("PressFirstFormat");
@@ -106,10 +117,21 @@ void TmainForm::buildLayout()
     cbb_profileList->setObjectName(QStringLiteral("cbb_profileList"));
     cbb_profileList->setMaxVisibleItems(20);
     cbb_profileList->setMinimumContentsLength(16);
-    cbb_profileList->setAccessibleName(tr("Profile:"));
+    cbb_profileList->setAccessibleName(tr("Profile"));
     profileLabel->setBuddy(cbb_profileList);
+    btn_saveProfile = new QToolButton(tlb_profile);
+    btn_saveProfile->setObjectName(QStringLiteral("btn_saveProfile"));
+    btn_saveProfile->setText(tr("Save Profile"));
+    btn_deleteProfile = new QToolButton(tlb_profile);
+    btn_deleteProfile->setObjectName(QStringLiteral("btn_deleteProfile"));
+    btn_deleteProfile->setText(tr("Delete Profile"));
+    btn_deleteProfile->setEnabled(false);
+    for (QToolButton *button : {btn_saveProfile, btn_deleteProfile})
+        button->setAccessibleName(button->text());
     tlb_profile->addWidget(profileLabel);
     tlb_profile->addWidget(cbb_profileList);
+    tlb_profile->addWidget(btn_saveProfile);
+    tlb_profile->addWidget(btn_deleteProfile);
 
     tlbFormat = new FormatBar(this);
     tlbFormat->setMovable(false);
@@ -146,6 +168,8 @@ void TmainForm::buildLayout()
 
     convertPanel = new ConvertPanel(this);
     convert = std::make_unique<ConvertCommand>(*this);
+    profiles = std::make_unique<ProfileCommands>(*this);
+    menuCommands = std::make_unique<MainMenuCommands>(*this);
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -165,6 +189,9 @@ void TmainForm::buildLayout()
     connect(convertPanel->Button_Convert, &QPushButton::clicked, convert.get(), &ConvertCommand::ConvertClick);
     connect(convertPanel->Button_Browse, &QPushButton::clicked, convert.get(), &ConvertCommand::SelectFolderClick);
     connect(convertPanel->btn_openDir, &QPushButton::clicked, convert.get(), &ConvertCommand::OpenDesFolderClick);
+    connect(cbb_profileList, &QComboBox::currentIndexChanged, profiles.get(), &ProfileCommands::ProfileListChange);
+    connect(btn_saveProfile, &QToolButton::clicked, profiles.get(), &ProfileCommands::SaveProfileClick);
+    connect(btn_deleteProfile, &QToolButton::clicked, profiles.get(), &ProfileCommands::DeleteProfileClick);
 
     setMinimumSize(870, 600);
     resize(884, 642);
@@ -179,12 +206,23 @@ void TmainForm::buildMenus()
     file->addSeparator();
     file->addMenu(tlbFormat->convertToMenu());
     file->addSeparator();
-    mni_Alwaysshowdialogwhenconvertioniscompleted = file->addAction(tr("Always show conversion completed dialog"));
+    // Commands that open a modal dialog run once the menu has closed: an accessibility client
+    // that chose the item gets its answer before the dialog waits for the user.
+    file->addAction(tr("Choose &skin"), menuCommands.get(), &MainMenuCommands::SkinChooseClick, Qt::QueuedConnection);
+    QMenu *options = file->addMenu(tr("Options"));
+    mni_Alwaysshowdialogwhenconvertioniscompleted = options->addAction(tr("Always show conversion completed dialog"));
     mni_Alwaysshowdialogwhenconvertioniscompleted->setCheckable(true);
     connect(mni_Alwaysshowdialogwhenconvertioniscompleted, &QAction::toggled, this,
             [this](bool checked) { bAlwaysShow = checked; });
     file->addSeparator();
     file->addAction(tr("Ex&it"), this, &QWidget::close);
+
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(tr("Help"), QKeySequence::HelpContents, menuCommands.get(), &MainMenuCommands::HelpClick,
+                    Qt::QueuedConnection);
+    help->addAction(tr("Home Page"), menuCommands.get(), &MainMenuCommands::HomePageClick, Qt::QueuedConnection);
+    help->addSeparator();
+    help->addAction(tr("About"), menuCommands.get(), &MainMenuCommands::AboutClick, Qt::QueuedConnection);
 }
 
 void TmainForm::applySkin(const QString &file)
@@ -235,7 +273,7 @@ void TmainForm::BuildFormatBar()
     imageList->ShowAddTip(true);
 }
 
-void TmainForm::CreateManagers()
+void TmainForm::CreateManagers(const QString &profileLibraryFile)
 {
     step("CreateManagers");
     imageList->setBRecursive(false);
@@ -252,18 +290,21 @@ void TmainForm::CreateManagers()
     const QString defaultSkin = programFolder + QStringLiteral("skin/Laconic.skn");
     if (RegularFileExists(defaultSkin))
         applySkin(defaultSkin);
-    // The profile store joins here with profiles.
+    profileFolder = GetSpecialFolder(kCsidlAppData) + (programInfo ? programInfo->AppName : windowTitle()) +
+                    QStringLiteral("/profile/");
+    profileLibrary = std::make_unique<ProfileStoreLibrary>(profileLibraryFile);
+    profileManager = profileLibrary->store();
+    if (!profileManager) {
+        qWarning("The profile store cannot be used: %s", qPrintable(profileLibrary->errorText()));
+        showStartupError(tr("Can't load profileManager.dll"));
+    } else if (!profileManager->Initialize(profileFolder)) {
+        showStartupError(tr("Can't init profileManager"));
+        startupFailed_ = true;
+        return;
+    }
     imageManager = std::make_unique<TQxImageManager>(prompts);
     if (programInfo)
         imageManager->Caption = programInfo->AppName;
-}
-
-void TmainForm::FillProfileList()
-{
-    step("FillProfileList");
-    cbb_profileList->clear();
-    cbb_profileList->addItem(tr("Custom"));
-    cbb_profileList->setCurrentIndex(profileIdx >= 0 && profileIdx < cbb_profileList->count() ? profileIdx : 0);
 }
 
 void TmainForm::LoadSettings()
@@ -323,8 +364,12 @@ void TmainForm::shutdown()
     if (shutDown_)
         return;
     shutDown_ = true;
-    SaveSettings();
-    // The profile store is finalised here once it exists.
+    if (!startupFailed_)
+        SaveSettings();
+    if (profileManager)
+        profileManager->Finalize();
+    profileManager = nullptr;
+    profileLibrary.reset();
     imageManager.reset();
 }
 

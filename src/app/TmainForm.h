@@ -17,6 +17,11 @@
 #include <optional>
 
 class ConvertCommand;
+class IQxProfileManager;
+class MainMenuCommands;
+class ProfileCommands;
+class ProfileStoreLibrary;
+class QToolButton;
 class ConvertPanel;
 class FormatBar;
 class FormatPanels;
@@ -33,6 +38,7 @@ class ResizePanel;
 struct MainFormOptions {
     QString programFolder;  // holds "data/" and "skin/", ends in "/"
     QString skinOverride;   // a skin file given on the command line, used instead of the stored one
+    QString profileLibrary; // the profile store library's full path
 };
 
 // The main window: the profile and format toolbars, the image list, the settings panels (format,
@@ -66,6 +72,10 @@ public:
     // True once closing was asked for during a run: the window closes when the run returns.
     bool closePending() const { return closeAfterJob_; }
 
+    // True when start-up could not go on (the profile store would not start): the window is
+    // not to be shown and the program ends.
+    bool startupFailed() const { return startupFailed_; }
+
     // The names of the start-up steps in the order they ran.
     const QStringList &startupSteps() const { return startupSteps_; }
 
@@ -79,6 +89,7 @@ public:
     QString desFolderDir;
     QString picturesFolder;
     QString programFolder;
+    QString profileFolder;
     std::optional<TProgramInfo> programInfo;
 
     // The engine and the list.
@@ -87,10 +98,14 @@ public:
     ImageListManager listManager{prompts};
     ThumbnailLoader thumbnailLoader;
     std::unique_ptr<TQxImageManager> imageManager;
+    std::unique_ptr<ProfileStoreLibrary> profileLibrary;
+    IQxProfileManager *profileManager = nullptr; // the library's store; none without the library
 
     // Controls.
     QToolBar *tlb_profile;
     QComboBox *cbb_profileList;
+    QToolButton *btn_saveProfile;
+    QToolButton *btn_deleteProfile;
     FormatBar *tlbFormat;
     ImageListPanel *imageList;
     QScrollArea *settingsPanel;
@@ -100,8 +115,10 @@ public:
     ConvertPanel *convertPanel;
     QAction *mni_Alwaysshowdialogwhenconvertioniscompleted;
 
-    // The Convert panel's commands.
+    // The commands of the Convert panel, the profile toolbar and the menus.
     std::unique_ptr<ConvertCommand> convert;
+    std::unique_ptr<ProfileCommands> profiles;
+    std::unique_ptr<MainMenuCommands> menuCommands;
 
     // Opens a folder or an address with the desktop's program for it; tests replace it.
     std::function<bool(const QUrl &url)> openUrl;
@@ -115,8 +132,7 @@ private:
     void loadDefaultSkin();
     void readProgramFiles();
     void BuildFormatBar();
-    void CreateManagers();
-    void FillProfileList();
+    void CreateManagers(const QString &profileLibraryFile);
     void buildLayout();
     void buildMenus();
     // Everything the program must do when it ends normally: saves the settings once.
@@ -127,6 +143,7 @@ private:
     QList<QPointer<QAction>> disabledActions_;
     bool busy_ = false;
     bool shown_ = false;
+    bool startupFailed_ = false;
     bool shutDown_ = false;
     bool closeAfterJob_ = false;
 };

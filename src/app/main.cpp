@@ -3,8 +3,10 @@
 // velmoz-resizer [--skin FILE] --show DIALOG: one of the window's dialogs with sample contents,
 // its answer printed on standard output, so that each can be looked at and driven end to end.
 #include "app/DialogShowcase.h"
+#include "app/ProfileStoreLibrary.h"
 #include "app/ProgramFolders.h"
 #include "app/TmainForm.h"
+#include "util/UnitUtility.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,6 +18,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("velmoz-image-resizer"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmoz Image Resizer"));
     QApplication::setApplicationVersion(QStringLiteral(VELMOZ_VERSION));
+    // Ties the windows to the desktop entry, for the launcher's icon and grouping.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velmoz.ImageResizer"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velmoz Image Resizer: converts and resizes photos in batches."));
@@ -33,7 +37,9 @@ int main(int argc, char **argv)
     parser.process(app);
 
     if (!parser.isSet(show)) {
-        TmainForm window(MainFormOptions{ProgramFolder(), parser.value(skin)});
+        TmainForm window(MainFormOptions{ProgramFolder(), parser.value(skin), ProfileLibraryFile(GetAppFolder())});
+        if (window.startupFailed())
+            return 1;
         window.show();
         window.AddStartupFiles(parser.positionalArguments());
         return QApplication::exec();

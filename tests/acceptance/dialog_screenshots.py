@@ -24,6 +24,9 @@ DIALOGS = {
     "completed": "Convertion Is Completed",
     "select-folder": "Select a folder",
     "rejected": "Can't Add These Images",
+    "about": "About Velmoz Image Resizer",
+    "save-profile": "Save Profile",
+    "profile-exists": "Profile Already Exists",
 }
 
 

@@ -52,7 +52,8 @@ protected:
 
     std::unique_ptr<TmainForm> makeWindow()
     {
-        auto window = std::make_unique<TmainForm>(MainFormOptions{QStringLiteral(VELMOZ_PROGRAM_FILES_DIR), {}});
+        auto window = std::make_unique<TmainForm>(MainFormOptions{
+            QStringLiteral(VELMOZ_PROGRAM_FILES_DIR), QString(), QStringLiteral(VELMOZ_PROFILE_LIBRARY)});
         window->openUrl = [this](const QUrl &url) {
             opened << url.toLocalFile();
             return true;
@@ -93,7 +94,8 @@ TEST_F(MainFormTest, StartsUpInItsFixedOrderAndShowsOnce)
     auto window = makeWindow();
     const QStringList expected = {"LoadDefaultSkin", "LoadProgramData", "LoadImageFilter", "BuildFormatBar",
                                   "CreateManagers",  "FillFormatLists", "FillResampleList", "FillRenameLists",
-                                  "LoadSettings",    "UpdateImageListState", "FillProfileList", "PressFirstFormat"};
+                                  "LoadSettings",    "LoadProfiles",    "UpdateImageListState", "FillProfileList",
+                                  "PressFirstFormat"};
     EXPECT_EQ(window->startupSteps(), expected);
     window->show();
     window->hide();
