@@ -135,8 +135,11 @@ void TmainForm::buildLayout()
 
     tlbFormat = new FormatBar(this);
     tlbFormat->setMovable(false);
-    addToolBar(Qt::TopToolBarArea, tlbFormat);
+    // The profile toolbar above the format toolbar: side by side they do not fit the window's
+    // smallest width.
     addToolBar(Qt::TopToolBarArea, tlb_profile);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, tlbFormat);
 
     imageList = new ImageListPanel(imageModel, &listManager, thumbnailLoader, prompts, this);
 
