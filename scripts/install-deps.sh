@@ -20,6 +20,9 @@ packages=(
   imagemagick libtiff-tools poppler-utils libimage-exiftool-perl
   # the layer check of the test command, and the benchmark's table
   python3
+  # the icons drawn at build time; the checks of the installed desktop entry, AppStream
+  # description, MIME types and manual page; the Debian package's library dependencies
+  librsvg2-bin desktop-file-utils appstream shared-mime-info man-db groff-base dpkg-dev
 )
 if [[ "${1:-}" == "--bench" ]]; then
   # the peers, the floor (djpeg | cjpeg), GNU time for peak memory
