@@ -57,6 +57,8 @@ ImageListPanel::ImageListPanel(ImageListModel &model, ImageListManager *manager,
 
     buildMenus();
     buildLayout();
+    // Tab follows the layout: the buttons above the list first.
+    setTabOrder(btn_ImageBack, iem);
 
     selectImageFiles = [this] { return SelectImageFiles(this, imageFilter_); };
     selectFolder = [this](QString &folder, bool &recursive) {
