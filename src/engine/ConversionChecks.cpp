@@ -5,18 +5,22 @@
 #include "records/FormatOptions.h"
 #include "util/FileSystem.h"
 
+#include <QCoreApplication>
+
 std::optional<QString> CheckJobRecords(const TConvertInfo &Info)
 {
     if (Info.PFormatInfo && FormatOf(*Info.PFormatInfo) != Info.Format)
-        return QStringLiteral("The options given are those of %1, not of %2")
+        return QCoreApplication::translate("ConversionMessages", "The options given are those of %1, not of %2")
             .arg(FormatName(FormatOf(*Info.PFormatInfo)), FormatName(Info.Format));
     if (Info.PFormatInfo)
         if (std::optional<QString> reason = CheckFormatRecord(*Info.PFormatInfo))
             return reason;
     if (Info.PSizeInfo && Info.PSizeInfo->hasRequest() && !ResizeManagerInstance())
-        return QStringLiteral("A resize was asked for, but there is nothing to resize with");
+        return QCoreApplication::translate("ConversionMessages",
+                   "A resize was asked for, but there is nothing to resize with");
     if (Info.PBorder && Info.PBorder->ApplyBorder && !BorderManagerInstance())
-        return QStringLiteral("A border was asked for, but there is nothing to add it with");
+        return QCoreApplication::translate("ConversionMessages",
+                   "A border was asked for, but there is nothing to add it with");
     return std::nullopt;
 }
 
@@ -28,7 +32,8 @@ void CheckSourcesExist(QStringList &SrcFiles, QStringList *DesFiles, UserPrompts
             continue;
         if (!skipAll) {
             const MessageButton answer =
-                Prompts.showMessage(MessageId::MissingSourcesSkipAll, QStringLiteral("Source file does't exist.Skip all?"),
+                Prompts.showMessage(MessageId::MissingSourcesSkipAll, QCoreApplication::translate("ConversionMessages",
+                                                                          "Source file does't exist.Skip all?"),
                                     Caption, MessageIcon::Error, MessageButton::OK | MessageButton::Cancel);
             if (answer != MessageButton::OK) {
                 SrcFiles.clear();
@@ -54,9 +59,12 @@ bool CheckOutputSize(const TResizeInfo *PSizeInfo, const TBorderInfo *PBorder, c
     manager->GetTargertSize(PSizeInfo, PBorder, Params, width, height);
     if (width <= kMaxOutputSide && height <= kMaxOutputSide)
         return true;
-    const QString text = QStringLiteral("Some output image(s) size exceeded 9999 x 9999 pixel,") +
-                         QStringLiteral("which may casue conversion failure.") + QChar(13) +
-                         QStringLiteral("Click OK to continue or cancel the conversion.");
+    const QString text = QCoreApplication::translate("ConversionMessages",
+                             "Some output image(s) size exceeded 9999 x 9999 pixel,") +
+                         QCoreApplication::translate("ConversionMessages",
+                             "which may casue conversion failure.") + QChar(13) +
+                         QCoreApplication::translate("ConversionMessages",
+                             "Click OK to continue or cancel the conversion.");
     return Prompts.showMessage(MessageId::OutputTooLarge, text, Caption, MessageIcon::Warning,
                                MessageButton::OK | MessageButton::Cancel) ==
            MessageButton::OK;

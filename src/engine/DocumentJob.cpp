@@ -7,6 +7,8 @@
 #include "util/FileSystem.h"
 #include "util/UnitUtility.h"
 
+#include <QCoreApplication>
+
 DocumentJob::DocumentJob(JobContext &job, const TConvertInfo &Info, SourceReader::Choices reading)
     : job_(job), info_(Info), reader_(job, Info, reading)
 {
@@ -16,7 +18,8 @@ TConvertReturnInfo DocumentJob::run()
 {
     TConvertReturnInfo result;
     if (info_.EdtName.isEmpty()) {
-        job_.prompts.showMessage(MessageId::DocumentNameEmpty, QStringLiteral("File name can't be empty"),
+        job_.prompts.showMessage(MessageId::DocumentNameEmpty, QCoreApplication::translate("ConversionMessages",
+                                                                   "File name can't be empty"),
                                  job_.caption, MessageIcon::Warning, MessageButton::OK);
         return result;
     }
@@ -39,7 +42,8 @@ QString DocumentJob::settleDocumentName(const QString &name) const
     if (!PathEntryExists(document))
         return document;
     const ConflictChoice choice = job_.prompts.askNameConflict(
-        NameConflict::FileExists, QStringLiteral("The file already exists"), document, false);
+        NameConflict::FileExists, QCoreApplication::translate("ConversionMessages",
+                                      "The file already exists"), document, false);
     if (choice.answer != caRename && choice.answer != caOverwrite)
         return {};
     QString chosen = name;
@@ -133,7 +137,8 @@ bool DocumentJob::createFile()
     PrepareFormatParameters(recordOnly, info_.FormatRecord());
     const IOResult created = DocumentFile::create(document_, recordOnly.Params, file_);
     if (created.status == IOStatus::CannotCreate)
-        job_.showError(MessageId::CannotCreateFile, QStringLiteral("Can not create file:") + document_);
+        job_.showError(MessageId::CannotCreateFile, QCoreApplication::translate("ConversionMessages",
+                                                        "Can not create file:") + document_);
     else if (!created.ok())
         job_.prompts.reportFailure(document_, created.message);
     return created.ok();
@@ -165,8 +170,9 @@ bool DocumentJob::finish(bool keepOldFile)
     }
     if (target != document_)
         job_.prompts.showMessage(MessageId::DocumentKeptBeside,
-                                 QStringLiteral("The document was not completed, so \"%1\" was left as it was. "
-                                                "The pages written so far are in \"%2\".")
+                                 QCoreApplication::translate("ConversionMessages",
+                                                            "The document was not completed, so \"%1\" was left as it "
+                                                            "was. The pages written so far are in \"%2\".")
                                      .arg(document_, target),
                                  job_.caption, MessageIcon::Information, MessageButton::OK);
     return true;

@@ -6,6 +6,7 @@
 #include "records/MiniModeControls.h"
 #include "util/FileSystem.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 
 JobContext::JobContext(UserPrompts &prompts, const QString &caption) : prompts(prompts), caption(caption)
@@ -64,7 +65,8 @@ SourceState JobContext::checkSource(const QString &source, bool &skipAllMissing)
         return SourceState::Present;
     if (skipAllMissing)
         return SourceState::PassOver;
-    if (prompts.showMessage(MessageId::MissingSourceSkipAll, QStringLiteral("Source file does not exist. Skip all?"),
+    if (prompts.showMessage(MessageId::MissingSourceSkipAll, QCoreApplication::translate("ConversionMessages",
+                                                                 "Source file does not exist. Skip all?"),
                             caption, MessageIcon::Warning, MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
         return SourceState::EndJob;
     skipAllMissing = true;
@@ -76,7 +78,7 @@ void JobContext::showConvertingName(const TConvertInfo &Info, const QString &sou
     if (Info.ConvertMode != cmMiniMode || !Info.lbl_FileName)
         return;
     MiniFileLabel &label = *Info.lbl_FileName;
-    label.setCaption(DealStr(QStringLiteral("Converting: ") + source,
+    label.setCaption(DealStr(QCoreApplication::translate("ConversionMessages", "Converting: ") + source,
                              [&label](const QString &text) { return label.textWidth(text); }, label.width()));
 }
 
@@ -102,7 +104,8 @@ bool JobContext::save(const QString &path, const QString &reportedName)
 {
     const IOResult result = write([&](IOContext &context) { return SaveImageFile(path, image, context); });
     if (result.status == IOStatus::CannotCreate)
-        showError(MessageId::CannotCreateFile, QStringLiteral("Can not create file:") + reportedName);
+        showError(MessageId::CannotCreateFile, QCoreApplication::translate("ConversionMessages",
+                                                   "Can not create file:") + reportedName);
     else if (!result.ok())
         prompts.reportFailure(path, result.message);
     return result.ok();

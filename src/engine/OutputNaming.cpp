@@ -4,6 +4,8 @@
 #include "util/FileSystem.h"
 #include "util/UnitUtility.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString kSkip = QStringLiteral("skip");
@@ -134,13 +136,15 @@ QString OutputNameSettler::settle(const QString &Folder, QString &Name, const QS
     QString out = folder + Name + Ext;
     if (IsStringInList(out, taken)) {
         const ConflictChoice choice =
-            ask(NameConflict::InJobList, QStringLiteral("File already exists in conversion list"), out);
+            ask(NameConflict::InJobList, QCoreApplication::translate("ConversionMessages",
+                                             "File already exists in conversion list"), out);
         if (choice.answer == caCancel)
             return QString();
         out = ResolveNameConflict(true, choice.answer, folder, Ext, taken, Name, prompts_, caption_);
     }
     if (out != kSkip && PathEntryExists(out)) {
-        const ConflictChoice choice = ask(NameConflict::FileExists, QStringLiteral("The file already exists"), out);
+        const ConflictChoice choice = ask(NameConflict::FileExists, QCoreApplication::translate("ConversionMessages",
+                                                                        "The file already exists"), out);
         if (choice.answer == caCancel)
             return QString();
         out = ResolveNameConflict(false, choice.answer, folder, Ext, taken, Name, prompts_, caption_);
@@ -156,7 +160,8 @@ bool RefuseNameWithSeparator(const QString &name, UserPrompts &Prompts, const QS
 {
     if (!name.contains(u'/'))
         return false;
-    Prompts.showMessage(MessageId::NameWithSeparator, QStringLiteral("File name can't contain \"/\"."), Caption,
+    Prompts.showMessage(MessageId::NameWithSeparator, QCoreApplication::translate("ConversionMessages",
+                                                          "File name can't contain \"/\"."), Caption,
                         MessageIcon::Information, MessageButton::Yes);
     return true;
 }
@@ -176,7 +181,8 @@ QStringList BuildOutputNames(const QStringList &SrcFiles, const TConvertInfo &In
             name = Info.EdtName;
         name = joined(name, SuffixPart(Info.sufNameIdx, Info.PreNameIdx, i + 1, Clock()));
         if (name.isEmpty()) {
-            Prompts.showMessage(MessageId::OutputNameEmpty, QStringLiteral("File name can't be empty."), Caption,
+            Prompts.showMessage(MessageId::OutputNameEmpty, QCoreApplication::translate("ConversionMessages",
+                                                                "File name can't be empty."), Caption,
                                 MessageIcon::Information, MessageButton::Yes);
             return names;
         }

@@ -4,6 +4,8 @@
 #include "imaging/resize/TQxResizeManager.h"
 #include "util/FileSystem.h"
 
+#include <QCoreApplication>
+
 SourceReader::SourceReader(JobContext &job, const TConvertInfo &Info, Choices choices)
     : job_(job), info_(Info), choices_(choices)
 {
@@ -70,7 +72,8 @@ void SourceReader::readNextAhead(int i, const ReadOptions &options)
 bool SourceReader::report(const QString &source, const IOResult &result)
 {
     if (result.status == IOStatus::CannotOpen)
-        job_.showError(MessageId::CannotOpenFile, QStringLiteral("Can not open file:") + source);
+        job_.showError(MessageId::CannotOpenFile, QCoreApplication::translate("ConversionMessages",
+                                                      "Can not open file:") + source);
     else if (!result.ok() && result.status != IOStatus::Aborted)
         job_.prompts.reportFailure(source, result.message);
     else if (result.ok() && !result.warning.isEmpty())

@@ -5,6 +5,7 @@
 #include "imaging/watermark/TQxImageLayer.h"
 #include "imaging/watermark/TQxTextLayer.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace {
@@ -38,7 +39,8 @@ void TQxImageManager::PrepareWatermarkLayers(const TWatermarkInfo *PWMInfo)
             // A picture that cannot be read draws nothing; the user hears of it once per job.
             if (!layer->UpdateSrcFile(image->ImageFileName))
                 job_.prompts.reportFailure(image->ImageFileName,
-                                       QStringLiteral("The watermark picture cannot be read; it is left out"));
+                                       QCoreApplication::translate("ConversionMessages",
+                                           "The watermark picture cannot be read; it is left out"));
             layer->FVisible = false;
         }
         if (PWMInfo->TwmInfo) {
