@@ -193,8 +193,12 @@ void TmainForm::buildLayout()
     connect(convertPanel->Button_Browse, &QPushButton::clicked, convert.get(), &ConvertCommand::SelectFolderClick);
     connect(convertPanel->btn_openDir, &QPushButton::clicked, convert.get(), &ConvertCommand::OpenDesFolderClick);
     connect(cbb_profileList, &QComboBox::currentIndexChanged, profiles.get(), &ProfileCommands::ProfileListChange);
-    connect(btn_saveProfile, &QToolButton::clicked, profiles.get(), &ProfileCommands::SaveProfileClick);
-    connect(btn_deleteProfile, &QToolButton::clicked, profiles.get(), &ProfileCommands::DeleteProfileClick);
+    // Both open a dialog: queued, so that an accessibility client that pressed them gets its
+    // answer before the dialog waits for the user.
+    connect(btn_saveProfile, &QToolButton::clicked, profiles.get(), &ProfileCommands::SaveProfileClick,
+            Qt::QueuedConnection);
+    connect(btn_deleteProfile, &QToolButton::clicked, profiles.get(), &ProfileCommands::DeleteProfileClick,
+            Qt::QueuedConnection);
 
     setMinimumSize(870, 600);
     resize(884, 642);

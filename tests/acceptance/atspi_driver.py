@@ -3,6 +3,7 @@
 Run under run-under-display.sh, with /usr/bin/python3 (which has the pyatspi binding).
 """
 
+import pathlib
 import subprocess
 import sys
 import time
@@ -118,3 +119,112 @@ def main(run):
         print(f"FAILED: {failure}", file=sys.stderr)
         sys.exit(1)
     print("passed")
+
+
+# Helpers for the longer scripts: controls by name, values, answers to dialogs, files on disk.
+
+def control(root, name, roles=None, timeout=20.0):
+    """The control of that accessible name (menu items compared without their trailing blanks),
+    optionally of one of the roles given."""
+    def find():
+        for node in find_all(root, role=None):
+            try:
+                if node.name.strip() == name and (roles is None or node.getRoleName() in roles):
+                    return node
+            except Exception:
+                pass
+        return None
+    return wait_for(f"'{name}'", find, timeout)
+
+
+def is_enabled(node):
+    return node.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def is_checked(node):
+    return node.getState().contains(pyatspi.STATE_CHECKED)
+
+
+def set_value(node, value):
+    """Sets a spin box or slider once it is enabled."""
+    wait_for(f"'{node.name}' enabled", lambda: is_enabled(node))
+    node.queryValue().currentValue = value
+
+
+def type_text(node, text):
+    wait_for(f"'{node.name}' enabled", lambda: is_enabled(node))
+    node.queryEditableText().setTextContents(text)
+
+
+def set_checked(node, checked):
+    """Ticks or clears a check box (or a checkable button) unless it already is so."""
+    if is_checked(node) != checked:
+        press(node)
+    wait_for(f"'{node.name}' {'ticked' if checked else 'cleared'}", lambda: is_checked(node) == checked)
+
+
+def click(node):
+    """A left click in the middle of node, with the mouse, as a user makes it."""
+    x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    check(width > 0 and height > 0, f"'{node.name}' is not on the screen")
+    subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"], check=True)
+
+
+def choose(combo, entry):
+    """Opens a combo box's list and clicks the entry of that text; the combo's accessible name
+    then shows it. (The list's items offer no action that chooses them.)"""
+    entries = find_one(combo, "list", None)
+    item = next((entries.getChildAtIndex(i) for i in range(entries.childCount)
+                 if entries.getChildAtIndex(i).name == entry), None)
+    check(item is not None, f"the list of '{combo.name}' has no entry '{entry}'")
+    combo.queryAction().doAction(0)  # "ShowMenu"
+    wait_for(f"the list of '{combo.name}' open", lambda: entries.getState().contains(pyatspi.STATE_SHOWING))
+    click(item)
+    wait_for(f"'{entry}' chosen", lambda: combo.name == entry)
+
+
+def answer(program, title, button, timeout=60.0, text=None):
+    """Waits for the dialog of that caption (optionally showing `text`) and presses `button`."""
+    def find():
+        for node in find_all(program.app):
+            try:
+                if (node.getRoleName() in ("dialog", "alert", "window", "frame") and node.name == title
+                        and node.getState().contains(pyatspi.STATE_SHOWING)
+                        and (text is None or any(text in label.name for label in find_all(node, "label")))):
+                    return node
+            except Exception:
+                pass
+        return None
+    dialog = wait_for(f"dialog '{title}'" + (f" with '{text}'" if text else ""), find, timeout)
+    press(find_one(dialog, "push button", button))
+    return dialog
+
+
+def identify(path, fields="%m %w %h"):
+    """One tuple per frame or page of a picture file, read by ImageMagick's identify with the
+    escapes in fields (by default format, width, height); numbers come back as ints."""
+    result = subprocess.run(["identify", "-format", fields + "\n", str(path)], capture_output=True, text=True)
+    check(result.returncode == 0, f"ImageMagick cannot read {path}: {result.stderr.strip()}")
+    return [tuple(int(value) if value.isdigit() else value for value in line.split())
+            for line in result.stdout.splitlines() if line.strip()]
+
+
+def pdf_info(path):
+    """The fields poppler's pdfinfo reports for a PDF file ("Pages", "Page size", ...), as texts."""
+    result = subprocess.run(["pdfinfo", str(path)], capture_output=True, text=True)
+    check(result.returncode == 0, f"pdfinfo cannot read {path}: {result.stderr.strip()}")
+    return {key.strip(): value.strip() for key, _, value in
+            (line.partition(":") for line in result.stdout.splitlines())}
+
+
+def pdf_images(path):
+    """(width, height) of every picture placed in a PDF file, read by poppler's pdfimages."""
+    result = subprocess.run(["pdfimages", "-list", str(path)], capture_output=True, text=True)
+    check(result.returncode == 0, f"pdfimages cannot read {path}: {result.stderr.strip()}")
+    rows = [line.split() for line in result.stdout.splitlines()[2:]]  # below the two header lines
+    # Columns: page, num, type, width, height, ...; an "smask" row is a picture's alpha mask.
+    return [(int(row[3]), int(row[4])) for row in rows if len(row) > 4 and row[2] == "image"]
+
+
+def settings_file():
+    return pathlib.Path.home() / ".config" / "Velmoz Image Resizer" / "config" / "config.ini"

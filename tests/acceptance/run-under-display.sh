@@ -12,7 +12,9 @@ if [[ -z "${VELMOZ_UNDER_DISPLAY:-}" ]]; then
          XDG_CACHE_HOME=$home/.cache XDG_STATE_HOME=$home/.local/state XDG_RUNTIME_DIR=$home/runtime
   export VELMOZ_UNDER_DISPLAY=1
   # xvfb-run waits for the display; dbus-run-session gives the run a session bus of its own.
-  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$0" "$@"
+  # -noreset: the server stays up when its last client goes (the accessibility bus launcher
+  # closes its connection early), so the program can always connect.
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" dbus-run-session -- "$0" "$@"
   exit $?
 fi
 
