@@ -183,8 +183,9 @@ def choose(combo, entry):
     wait_for(f"'{entry}' chosen", lambda: combo.name == entry)
 
 
-def answer(program, title, button, timeout=60.0, text=None):
-    """Waits for the dialog of that caption (optionally showing `text`) and presses `button`."""
+def answer(program, title, button, timeout=60.0, text=None, closes=True):
+    """Waits for the dialog of that caption (optionally showing `text`) and presses `button`;
+    then, unless the button leaves it open (closes=False), waits for the dialog to go."""
     def find():
         for node in find_all(program.app):
             try:
@@ -197,7 +198,17 @@ def answer(program, title, button, timeout=60.0, text=None):
         return None
     dialog = wait_for(f"dialog '{title}'" + (f" with '{text}'" if text else ""), find, timeout)
     press(find_one(dialog, "push button", button))
+    # What the program does after the answer happens before anything else is pressed.
+    if closes:
+        wait_for(f"dialog '{title}' to close", lambda: not is_showing(dialog))
     return dialog
+
+
+def is_showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:  # gone already
+        return False
 
 
 def identify(path, fields="%m %w %h"):

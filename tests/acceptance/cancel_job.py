@@ -37,10 +37,14 @@ def run(argv):
         convert = ui.control(window, "Convert", ("push button",))
         ui.press(convert)
 
-        ui.answer(program, "Converting...", "Cancel")
+        ui.answer(program, "Converting...", "Cancel", closes=False)  # it asks first
         ui.answer(program, "Velmoz Image Resizer", "Yes", text="Are you sure you want to stop converting?")
-        completed = ui.answer(program, "Convertion Is Completed", "No", timeout=120, text=f"/{COPIES} image(s)")
-        report = next(label.name for label in ui.find_all(completed, "label") if label.name.endswith("are converted."))
+        completed = program.window("Convertion Is Completed", timeout=120)
+        report = ui.wait_for("the report", lambda: next(
+            (label.name for label in ui.find_all(completed, "label") if label.name.endswith("are converted.")), None))
+        ui.check(f"/{COPIES} image(s)" in report, f"the report reads '{report}'")
+        ui.press(ui.find_one(completed, "push button", "No"))
+        ui.wait_for("the completion dialog to close", lambda: not ui.is_showing(completed))
         counted = int(report.split("/")[0])
 
         written = sorted(pathlib.Path(out).iterdir())

@@ -52,6 +52,9 @@ def run(argv):
         completed = program.window("Convertion Is Completed", timeout=120)
         ui.find_one(completed, "label", "3/3 image(s) are converted.")
         ui.press(ui.find_one(completed, "push button", "No"))
+        # The job's folder joins the history once the dialog has closed.
+        ui.wait_for("the completion dialog to close",
+                    lambda: not completed.getState().contains(ui.pyatspi.STATE_SHOWING))
 
         written = sorted(path.name for path in destination.iterdir())
         ui.check(written == sorted(EXPECTED), f"the destination holds {written}")
