@@ -371,12 +371,18 @@ void TmainForm::shutdown()
     if (shutDown_)
         return;
     shutDown_ = true;
-    if (!startupFailed_)
+    if (!startupFailed_) {
+        step("SaveSettings");
         SaveSettings();
-    if (profileManager)
+    }
+    // The settings first: they are saved also when the store or the engine fails to go down.
+    if (profileManager) {
+        step("FinalizeProfileStore");
         profileManager->Finalize();
+    }
     profileManager = nullptr;
     profileLibrary.reset();
+    step("ReleaseEngine");
     imageManager.reset();
 }
 

@@ -76,8 +76,8 @@ public:
     // not to be shown and the program ends.
     bool startupFailed() const { return startupFailed_; }
 
-    // The names of the start-up steps in the order they ran.
-    const QStringList &startupSteps() const { return startupSteps_; }
+    // The names of the steps of start-up, show and shutdown, in the order they ran.
+    const QStringList &lifecycleSteps() const { return lifecycleSteps_; }
 
     // State kept between runs.
     bool isFill = false;
@@ -128,7 +128,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void step(const char *name) { startupSteps_ << QString::fromLatin1(name); }
+    void step(const char *name) { lifecycleSteps_ << QString::fromLatin1(name); }
     void loadDefaultSkin();
     void readProgramFiles();
     void BuildFormatBar();
@@ -139,7 +139,7 @@ private:
     void shutdown();
     void showStartupError(const QString &text);
 
-    QStringList startupSteps_;
+    QStringList lifecycleSteps_;
     QList<QPointer<QAction>> disabledActions_;
     bool busy_ = false;
     bool shown_ = false;

@@ -89,18 +89,23 @@ protected:
     QStringList opened;
 };
 
-TEST_F(MainFormTest, StartsUpInItsFixedOrderAndShowsOnce)
+TEST_F(MainFormTest, StartsUpAndShutsDownInItsFixedOrderAndShowsOnce)
 {
     auto window = makeWindow();
     const QStringList expected = {"LoadDefaultSkin", "LoadProgramData", "LoadImageFilter", "BuildFormatBar",
                                   "CreateManagers",  "FillFormatLists", "FillResampleList", "FillRenameLists",
                                   "LoadSettings",    "LoadProfiles",    "UpdateImageListState", "FillProfileList",
                                   "PressFirstFormat"};
-    EXPECT_EQ(window->startupSteps(), expected);
+    EXPECT_EQ(window->lifecycleSteps(), expected);
     window->show();
     window->hide();
     window->show();
-    EXPECT_EQ(window->startupSteps().count("FormShow"), 1);
+    EXPECT_EQ(window->lifecycleSteps().count("FormShow"), 1);
+    window->close();
+    EXPECT_EQ(window->lifecycleSteps().mid(window->lifecycleSteps().indexOf("FormShow") + 1),
+              QStringList({"SaveSettings", "FinalizeProfileStore", "ReleaseEngine"}))
+        << "the settings are saved before the store and the engine go";
+    EXPECT_EQ(window->imageManager, nullptr);
     EXPECT_TRUE(window->skinName.endsWith("skin/Laconic.skn")) << window->skinName.toStdString();
     EXPECT_EQ(window->windowTitle(), kAppName);
     EXPECT_GE(window->minimumWidth(), 870);
