@@ -38,31 +38,23 @@ QString ConvertCommand::destinationFolder() const
     return ExpandUserPath(window_.convertPanel->destination());
 }
 
-void ConvertCommand::showError(const QString &text)
-{
-    window_.prompts.showMessage(MessageId::WindowCommand, text, tr("Error"), MessageIcon::Error, MessageButton::OK);
-}
-
 bool ConvertCommand::checkDestination(const QString &folder)
 {
-    UserPrompts &prompts = window_.prompts;
     const QString recommend = tr("We recommend you change a directory to save image(s).");
     switch (CheckFolderAccess(folder)) {
     case faEmptyPath:
-        prompts.showMessage(MessageId::WindowCommand, tr("The specified destination folder can't be empty."),
-                            tr("Error"), MessageIcon::Error, MessageButton::Yes);
+        window_.showError(tr("The specified destination folder can't be empty."), MessageButton::Yes);
         return false;
     case faAccessDenied:
-        showError(tr("Access is denied.") + kLineBreak + recommend);
+        window_.showError(tr("Access is denied.") + kLineBreak + recommend);
         return false;
     case faNotFound: {
         const QString question =
             tr("The specified destination folder does not exist.") + kLineBreak + tr("Do you want to create it? ");
-        if (prompts.showMessage(MessageId::WindowCommand, question, tr("Error"), MessageIcon::Error,
-                                MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
+        if (window_.showError(question, MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
             return false;
         if (!ForceFolders(folder)) {
-            showError(tr("Failed to create specified folder.") + kLineBreak + recommend);
+            window_.showError(tr("Failed to create specified folder.") + kLineBreak + recommend);
             return false;
         }
         return true;
@@ -77,7 +69,7 @@ void ConvertCommand::ConvertClick()
 {
     TmainForm &w = window_;
     if (!w.imageManager) {
-        showError(tr("ImageManager.dll is invalid."));
+        window_.showError(tr("ImageManager.dll is invalid."));
         return;
     }
     if (w.imageModel.count() == 0) {
@@ -156,7 +148,7 @@ void ConvertCommand::OpenDesFolderClick()
 {
     const QString folder = destinationFolder();
     if (folder.isEmpty() || !DirectoryExists(folder)) {
-        showError(tr("The destination folder does't exist."));
+        window_.showError(tr("The destination folder does't exist."));
         return;
     }
     window_.openUrl(QUrl::fromLocalFile(folder));

@@ -32,7 +32,6 @@ public slots:
 private:
     // False, after telling the user, when the destination cannot be used or was not created.
     bool checkDestination(const QString &folder);
-    void showError(const QString &text);
     void reportCompletion(qint32 converted, qint32 total);
 
     TmainForm &window_;

@@ -17,12 +17,6 @@ MainMenuCommands::MainMenuCommands(TmainForm &window)
     };
 }
 
-void MainMenuCommands::showError(const QString &text, bool yesButton)
-{
-    window_.prompts.showMessage(MessageId::WindowCommand, text, tr("Error"), MessageIcon::Error,
-                                yesButton ? MessageButton::Yes : MessageButton::OK);
-}
-
 void MainMenuCommands::SkinChooseClick()
 {
     const QString file = chooseSkinFile();
@@ -36,24 +30,24 @@ void MainMenuCommands::SkinChooseClick()
 void MainMenuCommands::HelpClick()
 {
     if (!window_.programInfo) {
-        showError(tr("Invalid program data."));
+        window_.showError(tr("Invalid program data."));
         return;
     }
     // The help ships with the program, so that it opens without a network.
     const QUrl page = HelpPageUrl(window_.programFolder);
     if (!OpenExternalUrl(page, window_.openUrl))
-        showError(tr("Can't open URL:") + page.toString());
+        window_.showError(tr("Can't open URL:") + page.toString());
 }
 
 void MainMenuCommands::HomePageClick()
 {
     if (!window_.programInfo) {
-        showError(tr("Invalid program data."));
+        window_.showError(tr("Invalid program data."));
         return;
     }
     const QString address = window_.programInfo->AppPublisherURL;
     if (!OpenExternalUrl(QUrl(address), window_.openUrl))
-        showError(tr("Can't open URL:") + address, true);
+        window_.showError(tr("Can't open URL:") + address, MessageButton::Yes);
 }
 
 void MainMenuCommands::AboutClick()
@@ -61,7 +55,7 @@ void MainMenuCommands::AboutClick()
     TFormAboutDlg dialog(&window_);
     dialog.openUrl = window_.openUrl;
     if (!dialog.Initialize(window_.programInfo ? &*window_.programInfo : nullptr, window_.skinName)) {
-        showError(tr("Invalid program data."));
+        window_.showError(tr("Invalid program data."));
         return;
     }
     dialog.exec();

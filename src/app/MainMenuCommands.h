@@ -23,7 +23,5 @@ public slots:
     void AboutClick();
 
 private:
-    void showError(const QString &text, bool yesButton = false);
-
     TmainForm &window_;
 };

@@ -3,6 +3,7 @@
 #include "app/FormatBar.h"
 #include "app/FormatPanels.h"
 #include "app/GifFrameBox.h"
+#include "app/ListIndex.h"
 #include "app/ResizePanel.h"
 #include "app/TmainForm.h"
 #include "app/TsameProfileNameDlg.h"
@@ -32,12 +33,6 @@ const Record *formatPart(const TProfile &profile)
     return profile.FormatPointer ? std::get_if<Record>(profile.FormatPointer.get()) : nullptr;
 }
 
-void selectIndex(QComboBox *list, qint32 index)
-{
-    if (index >= 0 && index < list->count())
-        list->setCurrentIndex(index);
-}
-
 } // namespace
 
 ProfileCommands::ProfileCommands(TmainForm &window)
@@ -51,17 +46,11 @@ ProfileCommands::ProfileCommands(TmainForm &window)
     };
 }
 
-void ProfileCommands::showMessage(const QString &text, int buttons)
-{
-    window_.prompts.showMessage(MessageId::WindowCommand, text, tr("Error"), MessageIcon::Error,
-                                MessageButtons::fromInt(buttons));
-}
-
 bool ProfileCommands::haveStore()
 {
     if (window_.profileManager)
         return true;
-    showMessage(tr("Can't load ProfileManager.dll"), int(MessageButton::OK));
+    window_.showError(tr("Can't load ProfileManager.dll"));
     return false;
 }
 
@@ -128,12 +117,12 @@ void ProfileCommands::ApplyProfile()
         f.cb_pngInterlaced->setChecked(png->Interlaced);
     if (const auto *pdf = formatPart<TPdfProfileInfo>(p)) {
         f.cb_pdfInOne->setChecked(pdf->InOneDoc);
-        selectIndex(f.cbb_pdfPageSize, pdf->PageSizeIdx);
+        SelectListIndex(f.cbb_pdfPageSize, pdf->PageSizeIdx);
     }
     if (const auto *tga = formatPart<TTgaProfileInfo>(p))
-        selectIndex(f.cbb_tgaCompression, tga->CompressionIdx);
+        SelectListIndex(f.cbb_tgaCompression, tga->CompressionIdx);
     if (const auto *tiff = formatPart<TTiffProfileInfo>(p)) {
-        selectIndex(f.cbb_compressionTiff, tiff->CompressionIdx);
+        SelectListIndex(f.cbb_compressionTiff, tiff->CompressionIdx);
         f.cb_tiffInOne->setChecked(tiff->InOneDoc);
     }
     if (const auto *gif = formatPart<TGifProfileInfo>(p)) {
@@ -155,7 +144,7 @@ void ProfileCommands::ApplyProfile()
         r.cb_originalSize->setChecked(false);
         r.edt_resizeW->setValue(int(box->Width));
         r.edt_resizeH->setValue(int(box->Height));
-        selectIndex(r.cbb_resampleFilter, box->Filter);
+        SelectListIndex(r.cbb_resampleFilter, box->Filter);
         r.cb_preserveRatio->setChecked(box->Rule == rrFit);
         r.cb_notResize->setChecked(box->Mode == rmOnlyShrink);
     } else if (!p.SizePointer->hasRequest()) {
@@ -224,18 +213,18 @@ void ProfileCommands::SaveProfileClick()
             return;
         name = *typed;
         if (name.isEmpty()) {
-            showMessage(tr("Profile name can't be empty"), int(MessageButton::Yes));
+            window_.showError(tr("Profile name can't be empty"), MessageButton::Yes);
             continue;
         }
         if (name.size() > kMaxNameLength) {
-            showMessage(ShortenText(name, kMaxNameLength, kShortenKeepStart) + kLineBreak +
+            window_.showError(ShortenText(name, kMaxNameLength, kShortenKeepStart) + kLineBreak +
                             tr("The profile name is to long.") + kLineBreak + tr("Try a shorter name."),
-                        int(MessageButton::Yes));
+                        MessageButton::Yes);
             continue;
         }
         // A name becomes a file name: it may not reach out of the profile folder.
         if (const std::optional<QString> refusal = ProfileNameRefusal(name)) {
-            showMessage(*refusal, int(MessageButton::OK));
+            window_.showError(*refusal);
             continue;
         }
         break;
@@ -257,8 +246,7 @@ void ProfileCommands::SaveProfileClick()
         } else if (overwrite && !CanOverwriteFile(file)) {
             const QString question = tr("Can't overwrite file ") + u'"' + file + u'"' + kLineBreak +
                                      tr("Click yes to rename this file, or no to skip this file");
-            if (window_.prompts.showMessage(MessageId::WindowCommand, question, tr("Error"), MessageIcon::Error,
-                                            MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
+            if (window_.showError(question, MessageButton::Yes | MessageButton::No) != MessageButton::Yes)
                 return;
             name = GetUniqueFileName(folder, QStringLiteral(".xml"), name, 1, {});
             overwrite = false;
@@ -270,7 +258,7 @@ void ProfileCommands::SaveProfileClick()
         result = store.SaveProfile(name, profile, overwrite);
     }
     if (result != spSaved) {
-        showMessage(tr("Failed to save profile"), int(MessageButton::OK));
+        window_.showError(tr("Failed to save profile"));
         return;
     }
     FillProfileList();

@@ -36,7 +36,6 @@ private:
     // The stored profile of that name (letter case ignored), or nullptr.
     const TProfile *findProfile(const QString &name) const;
     void selectName(const QString &name);
-    void showMessage(const QString &text, int buttons);
 
     TmainForm &window_;
 };

@@ -249,9 +249,9 @@ void TmainForm::loadDefaultSkin()
         applySkin(file);
 }
 
-void TmainForm::showStartupError(const QString &text)
+MessageButton TmainForm::showError(const QString &text, MessageButtons buttons)
 {
-    prompts.showMessage(MessageId::WindowCommand, text, tr("Error"), MessageIcon::Error, MessageButton::OK);
+    return prompts.showMessage(MessageId::WindowCommand, text, tr("Error"), MessageIcon::Error, buttons);
 }
 
 void TmainForm::readProgramFiles()
@@ -260,12 +260,12 @@ void TmainForm::readProgramFiles()
     QString error;
     programInfo = LoadProgramData(programFolder, &error);
     if (!programInfo)
-        showStartupError(error);
+        showError(error);
     step("LoadImageFilter");
     if (const std::optional<QString> filter = LoadImageFilter(programFolder, &error))
         imageList->setImageFilter(*filter);
     else
-        showStartupError(error);
+        showError(error);
 }
 
 void TmainForm::BuildFormatBar()
@@ -303,9 +303,9 @@ void TmainForm::CreateManagers(const QString &profileLibraryFile)
     profileManager = profileLibrary->store();
     if (!profileManager) {
         qWarning("The profile store cannot be used: %s", qPrintable(profileLibrary->errorText()));
-        showStartupError(tr("Can't load profileManager.dll"));
+        showError(tr("Can't load profileManager.dll"));
     } else if (!profileManager->Initialize(profileFolder)) {
-        showStartupError(tr("Can't init profileManager"));
+        showError(tr("Can't init profileManager"));
         startupFailed_ = true;
         return;
     }

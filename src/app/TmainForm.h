@@ -62,6 +62,9 @@ public:
     // Any change of a setting departs from the selected profile, unless a profile is being applied.
     void ProfileChange();
 
+    // An error box of the window's own commands, captioned "Error"; returns the button pressed.
+    MessageButton showError(const QString &text, MessageButtons buttons = MessageButton::OK);
+
     // Gives the window and every dialog the skin of the file; a file that is no skin changes nothing.
     void applySkin(const QString &file);
 
@@ -137,7 +140,6 @@ private:
     void buildMenus();
     // Everything the program must do when it ends normally: saves the settings once.
     void shutdown();
-    void showStartupError(const QString &text);
 
     QStringList lifecycleSteps_;
     QList<QPointer<QAction>> disabledActions_;

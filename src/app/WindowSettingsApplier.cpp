@@ -5,6 +5,7 @@
 #include "app/FormatPanels.h"
 #include "app/GifFrameBox.h"
 #include "app/ImageListPanel.h"
+#include "app/ListIndex.h"
 #include "app/RenamePanel.h"
 #include "app/ResizePanel.h"
 #include "app/TmainForm.h"
@@ -17,12 +18,6 @@
 #include <QSpinBox>
 
 namespace {
-
-void selectIndex(QComboBox *list, qint32 index)
-{
-    if (index >= 0 && index < list->count())
-        list->setCurrentIndex(index);
-}
 
 // A number box takes a stored text only when it reads as a number in its range.
 void setNumberText(QSpinBox *box, const QString &text)
@@ -70,9 +65,9 @@ void ApplyWindowSettings(TmainForm &w, const WindowSettings &s)
         f.sldr_JpgQuality->setValue(s.jpgQuality);
     f.cb_pngInterlaced->setChecked(s.pngInterlaced);
     f.cb_pdfInOne->setChecked(s.pdfInOneDoc);
-    selectIndex(f.cbb_pdfPageSize, s.pdfPageSizeIdx);
-    selectIndex(f.cbb_tgaCompression, s.tgaCompressionIdx);
-    selectIndex(f.cbb_compressionTiff, s.tifCompressionIdx);
+    SelectListIndex(f.cbb_pdfPageSize, s.pdfPageSizeIdx);
+    SelectListIndex(f.cbb_tgaCompression, s.tgaCompressionIdx);
+    SelectListIndex(f.cbb_compressionTiff, s.tifCompressionIdx);
     f.cb_gifInterlaced->setChecked(s.gifInterlaced);
     f.cbb_animatedGif->setChecked(s.gifAnimated);
     f.se_GifFrame->setText(s.gifFrame);
@@ -80,14 +75,14 @@ void ApplyWindowSettings(TmainForm &w, const WindowSettings &s)
     ResizePanel &r = *w.gp_resize;
     setNumberText(r.edt_resizeW, s.width);
     setNumberText(r.edt_resizeH, s.height);
-    selectIndex(r.cbb_resampleFilter, s.filter);
+    SelectListIndex(r.cbb_resampleFilter, s.filter);
     r.cb_originalSize->setChecked(s.originalSize);
     r.cb_preserveRatio->setChecked(s.preserveRatio);
     r.cb_notResize->setChecked(s.notResize);
 
     w.gp_rename->FillRenameLists();
-    selectIndex(w.gp_rename->cbb_preName, s.preNameIdx);
-    selectIndex(w.gp_rename->cbb_sufName, s.sufNameIdx);
+    SelectListIndex(w.gp_rename->cbb_preName, s.preNameIdx);
+    SelectListIndex(w.gp_rename->cbb_sufName, s.sufNameIdx);
 }
 
 WindowSettings CollectWindowSettings(const TmainForm &w)
