@@ -1,6 +1,7 @@
 #include "util/FileSystem.h"
 
 #include "util/NativePath.h"
+#include "util/ReadOnlyFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -77,67 +78,18 @@ bool WriteAll(int fd, const void *data, std::size_t size)
     return true;
 }
 
-namespace {
-
-// Reads from fd until its end or until content holds `limit` bytes, retrying on EINTR. False with
-// errno set on a read error.
-bool readUpTo(int fd, QByteArray &content, qsizetype limit)
-{
-    char buffer[65536];
-    while (content.size() < limit) {
-        const ssize_t n = ::read(fd, buffer, std::size_t(qMin<qsizetype>(qsizetype(sizeof buffer), limit - content.size())));
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        content.append(buffer, n);
-    }
-    return true;
-}
-
-// The file's first `limit` bytes, or all of a shorter file.
-bool readFileUpTo(const QString &path, QByteArray &content, qsizetype limit)
-{
-    content.clear();
-    const int fd = OpenPath(path, O_RDONLY);
-    if (fd < 0)
-        return false;
-    // Knowing the size up front spares growing the buffer; a file that grows meanwhile is still
-    // read as far as the limit.
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 && status.st_size <= limit)
-        content.reserve(qsizetype(status.st_size));
-    const bool read = readUpTo(fd, content, limit);
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    if (!read)
-        content.clear();
-    return read;
-}
-
-} // namespace
-
 bool ReadWholeFile(const QString &path, QByteArray &content, qsizetype maxSize)
 {
-    // One byte beyond the limit tells a file that is too large.
-    const qsizetype probe = maxSize < std::numeric_limits<qsizetype>::max() ? maxSize + 1 : maxSize;
-    if (!readFileUpTo(path, content, probe))
-        return false;
-    if (content.size() > maxSize) {
-        content.clear();
-        errno = EFBIG;
-        return false;
-    }
-    return true;
+    content.clear();
+    const ReadOnlyFile file(path);
+    return file.isOpen() && file.readOn(content, maxSize);
 }
 
 bool ReadFileHead(const QString &path, QByteArray &head, qsizetype size)
 {
-    return readFileUpTo(path, head, size);
+    head.clear();
+    const ReadOnlyFile file(path);
+    return file.isOpen() && file.readAt(0, size, head);
 }
 
 QString SystemErrorText(int errorNumber)

@@ -53,9 +53,28 @@ QList<const ImageCodec *> AllCodecs()
 
 ImageFileType DetectImageFileType(const QByteArray &data)
 {
+    return DetectImageFileType(data, data);
+}
+
+SignatureWindow DetectionWindow()
+{
+    static const SignatureWindow window = [] {
+        SignatureWindow widest;
+        for (const ImageCodec *codec : AllCodecs())
+            for (const FileSignature &signature : codec->signatures()) {
+                widest.head = std::max(widest.head, signature.headBytes);
+                widest.tail = std::max(widest.tail, signature.tailBytes);
+            }
+        return widest;
+    }();
+    return window;
+}
+
+ImageFileType DetectImageFileType(QByteArrayView head, QByteArrayView tail)
+{
     for (const ImageCodec *codec : AllCodecs())
         for (const FileSignature &signature : codec->signatures())
-            if (signature.claims(data))
+            if (signature.claims(head, tail))
                 return signature.type;
     return ImageFileType::Unknown;
 }

@@ -17,6 +17,17 @@ const ImageCodec *WriterForExtension(const QString &extension);
 // signature in the table whose probe claims the file.
 ImageFileType DetectImageFileType(const QByteArray &data);
 
+// The most of a file's start and end any signature looks at: detection reads no more than this,
+// whatever the file's size.
+struct SignatureWindow {
+    qsizetype head = 0;
+    qsizetype tail = 0;
+};
+SignatureWindow DetectionWindow();
+// The same detection from a file's first DetectionWindow().head bytes and its last .tail bytes
+// (each shorter for a shorter file).
+ImageFileType DetectImageFileType(QByteArrayView head, QByteArrayView tail);
+
 // Whether a folder scan gathers the file: the extension of its name part (after the last "/",
 // "\" or ":") is one a codec declares for scans, compared without regard to ASCII case.
 bool IsSupportedImageFile(const QString &FileName);

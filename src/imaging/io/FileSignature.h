@@ -18,9 +18,12 @@ struct FileSignature {
     bool (*probe)(QByteArrayView head, QByteArrayView tail);
 
     // Whether the probe claims the file, shown only the bytes it asks for.
-    bool claims(QByteArrayView file) const
+    bool claims(QByteArrayView file) const { return claims(file, file); }
+    // Same, from a file's first and last bytes read apart: at least headBytes and tailBytes of
+    // each, or all of a shorter file.
+    bool claims(QByteArrayView head, QByteArrayView tail) const
     {
-        return probe(file.first(std::min(file.size(), headBytes)), file.last(std::min(file.size(), tailBytes)));
+        return probe(head.first(std::min(head.size(), headBytes)), tail.last(std::min(tail.size(), tailBytes)));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "imaging/io/CodecRegistry.h"
 #include "util/AtomicFile.h"
 #include "util/FileSystem.h"
+#include "util/ReadOnlyFile.h"
 
 #include <cerrno>
 
@@ -27,43 +28,64 @@ IOResult writeFailed(const AtomicFile &file)
 
 } // namespace
 
-IOResult ReadSourceFile(const QString &path, QByteArray &data)
+namespace {
+
+// Refuses what no codec claims after reading only the first and last bytes detection looks at,
+// so a large file that is no picture costs no more than those. `head` keeps the first bytes.
+IOResult detectOpenFile(const ReadOnlyFile &file, QByteArray &head, ImageFileType &type)
 {
-    if (!ReadWholeFile(path, data, kMaxSourceFileSize))
+    type = ImageFileType::Unknown;
+    if (!file.isOpen())
         return IOResult::cannotOpen(SystemErrorText(errno));
-    if (data.isEmpty())
+    if (file.size() > kMaxSourceFileSize)
+        return IOResult::cannotOpen(SystemErrorText(EFBIG));
+    const SignatureWindow window = DetectionWindow();
+    QByteArray tail;
+    if (!file.readAt(0, window.head, head) ||
+        !file.readAt(qMax<qint64>(0, file.size() - window.tail), window.tail, tail))
+        return IOResult::cannotOpen(SystemErrorText(errno));
+    if (head.isEmpty())
         return IOResult::cannotOpen(QStringLiteral("The file is empty"));
+    type = DetectImageFileType(head, tail);
+    if (type == ImageFileType::Unknown)
+        return IOResult::cannotOpen(QStringLiteral("Unknown file format"));
     return IOResult::success();
+}
+
+} // namespace
+
+IOResult ReadSourceFile(const QString &path, QByteArray &data, ImageFileType *type)
+{
+    data.clear();
+    const ReadOnlyFile file(path);
+    ImageFileType detected = ImageFileType::Unknown;
+    IOResult result = detectOpenFile(file, data, detected);
+    if (!result.ok()) {
+        data.clear();
+        return result;
+    }
+    if (!file.readOn(data, kMaxSourceFileSize))
+        return IOResult::cannotOpen(SystemErrorText(errno));
+    if (type)
+        *type = detected;
+    return result;
 }
 
 IOResult DetectFileType(const QString &path, ImageFileType &type)
 {
-    // JPEG, PNG and GIF are told by their first bytes alone, ahead of every other test; the
-    // rest (camera RAW inside a TIFF, say) may need the whole file.
-    QByteArray data;
-    if (ReadFileHead(path, data, 8)) {
-        type = DetectImageFileType(data);
-        if (type == ImageFileType::Jpeg || type == ImageFileType::Png || type == ImageFileType::Gif)
-            return IOResult::success();
-    }
-    type = ImageFileType::Unknown;
-    IOResult result = ReadSourceFile(path, data);
-    if (result.ok())
-        type = DetectImageFileType(data);
-    return result;
+    QByteArray head;
+    return detectOpenFile(ReadOnlyFile(path), head, type);
 }
 
 IOResult CountImages(const QString &path, int &count)
 {
     count = 0;
     QByteArray data;
-    IOResult result = ReadSourceFile(path, data);
+    ImageFileType type = ImageFileType::Unknown;
+    IOResult result = ReadSourceFile(path, data, &type);
     if (!result.ok())
         return result;
-    const ImageCodec *codec = CodecForType(DetectImageFileType(data));
-    if (!codec)
-        return IOResult::cannotOpen(QStringLiteral("Unknown file format"));
-    return codec->imageCount(data, count);
+    return CodecForType(type)->imageCount(data, count);
 }
 
 IOResult LoadImageFile(const QString &path, const ReadOptions &options, WorkImage &image, IOContext &context)

@@ -1,9 +1,10 @@
 #pragma once
 
 // The work image's input and output: what the engine calls to load a source and to save an
-// output. Loads read the whole file once and pick the codec by content; saves pick the writer by
-// the output name's extension and write through a temporary file, so an output appears whole or
-// not at all and a file it was to replace survives a failed or aborted save.
+// output. Loads pick the codec by the file's first and last bytes, then read the whole file once;
+// saves pick the writer by the output name's extension and write through a temporary file, so an
+// output appears whole or not at all and a file it was to replace survives a failed or aborted
+// save.
 
 #include "imaging/io/ImageCodec.h"
 
@@ -14,7 +15,11 @@
 // The largest source file read. Anything larger is refused as "cannot open".
 inline constexpr qint64 kMaxSourceFileSize = 2LL * 1024 * 1024 * 1024;
 
-IOResult ReadSourceFile(const QString &path, QByteArray &data);
+// Reads a source whole, once its first and last bytes show a type a codec reads (`type`, when
+// given): a file no codec claims is refused as "cannot open" after those few bytes, as is one
+// larger than kMaxSourceFileSize before any is read.
+IOResult ReadSourceFile(const QString &path, QByteArray &data, ImageFileType *type = nullptr);
+// The type from the file's first and last bytes alone; CannotOpen for a file no codec claims.
 IOResult DetectFileType(const QString &path, ImageFileType &type);
 // Frames of a GIF, pages of a TIFF, 1 for any other readable file.
 IOResult CountImages(const QString &path, int &count);

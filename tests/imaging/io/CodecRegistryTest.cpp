@@ -87,7 +87,7 @@ TEST(DetectImageFileType, TakesATgaByItsFooterAlone)
     QByteArray tga = WriteToMemory(TgaCodec(), image);
     tga[17] = char(quint8(tga[17]) | 0x40);
     EXPECT_EQ(DetectImageFileType(tga), ImageFileType::Tga);
-    EXPECT_EQ(DetectImageFileType(tga.chopped(26)), ImageFileType::Other) << "without its footer";
+    EXPECT_EQ(DetectImageFileType(tga.chopped(26)), ImageFileType::Unknown) << "without its footer";
     WorkImage read;
     IOContext context;
     const IOResult result = LoadImageData(tga, ReadOptions(), read, context);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -47,7 +48,8 @@ TEST(DetectImageFileType, GoesByContentNotByName)
         EXPECT_EQ(DetectImageFileType(ReadTestFile(CorpusPath(QString::fromUtf8(c.file)))), c.type);
     }
     EXPECT_EQ(DetectImageFileType(QByteArray()), ImageFileType::Unknown);
-    EXPECT_EQ(DetectImageFileType(QByteArray("hello, world")), ImageFileType::Other);
+    EXPECT_EQ(DetectImageFileType(QByteArray("hello, world")), ImageFileType::Unknown)
+        << "no codec of ours and no format ImageMagick tells by its first bytes";
 }
 
 TEST_F(ImageIOTest, ReportsFilesThatCannotBeOpenedOrCreated)
@@ -66,6 +68,39 @@ TEST_F(ImageIOTest, ReportsFilesThatCannotBeOpenedOrCreated)
     EXPECT_EQ(SaveImageFile(path(QStringLiteral("out.xyz")), pattern(), context).status, IOStatus::Failed);
     EXPECT_TRUE(FolderEntries(dir_.path()).contains(QStringLiteral("text.jpg")));
     EXPECT_FALSE(FolderEntries(dir_.path()).contains(QStringLiteral("out.xyz")));
+}
+
+// Sparse files: their size costs no disk. Reading either whole would take seconds and gigabytes.
+TEST_F(ImageIOTest, LargeFilesThatAreNoPictureAreRefusedFromTheirFirstBytes)
+{
+    const struct {
+        const char *name;
+        qint64 size;
+        QByteArray start;
+        const char *message;
+    } cases[] = {
+        {"zeros.jpg", kMaxSourceFileSize - 1, QByteArray(), "Unknown file format"},
+        {"over-the-limit.png", kMaxSourceFileSize + 1, QByteArray("\x89PNG\r\n\x1a\n", 8), "File too large"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromUtf8(c.name));
+        {
+            QFile sparse(file);
+            ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+            sparse.write(c.start);
+            ASSERT_TRUE(sparse.resize(c.size));
+        }
+        QByteArray data;
+        const IOResult read = ReadSourceFile(file, data);
+        EXPECT_EQ(read.status, IOStatus::CannotOpen);
+        EXPECT_EQ(read.message, QLatin1String(c.message));
+        EXPECT_TRUE(data.isEmpty());
+        ImageFileType type = ImageFileType::Jpeg;
+        EXPECT_EQ(DetectFileType(file, type).status, IOStatus::CannotOpen);
+        EXPECT_EQ(type, ImageFileType::Unknown);
+        QFile::remove(file);
+    }
 }
 
 TEST_F(ImageIOTest, AnAbortedSaveLeavesTheOldFileAndNothingElse)

@@ -72,14 +72,20 @@ QByteArray profile(const Magick::Image &image, const char *name)
     return QByteArray(static_cast<const char *>(blob.data()), qsizetype(blob.length()));
 }
 
-// The last entry of the codec table: whatever no other codec claims may still be a format
-// ImageMagick knows.
-bool isAnyData(QByteArrayView head, QByteArrayView)
+// The last entry of the codec table: what no other codec claims may still be a format
+// ImageMagick tells by its first bytes, the way it tells every file it is handed without a name.
+// Anything else is refused here, before a large file that is no picture is read whole.
+bool isMagickFormat(QByteArrayView head, QByteArrayView)
 {
-    return !head.isEmpty();
+    initializeMagick();
+    char format[MaxTextExtent] = {};
+    return !head.isEmpty() &&
+           MagickCore::GetImageMagick(reinterpret_cast<const unsigned char *>(head.data()), std::size_t(head.size()), format);
 }
 
-constexpr FileSignature kSignatures[] = {{ImageFileType::Other, 1, 0, isAnyData}};
+// ImageMagick looks at no more than this of a file's start to tell its format.
+constexpr qsizetype kMagickHeadBytes = 2 * MaxTextExtent;
+constexpr FileSignature kSignatures[] = {{ImageFileType::Other, kMagickHeadBytes, 0, isMagickFormat}};
 // The names a folder scan gathers that no codec of our own claims.
 constexpr const char *kScanned[] = {
     "dcm",  "wmf",  "emf",  "pxm",  "wbmp", "jp2",  "j2k", "dcx",  "iev",   "lyr",  "all",  "wdp",
