@@ -2,29 +2,87 @@
 
 #include "imaging/io/CodecRegistry.h"
 #include "imaging/io/ImageIO.h"
+#include "imaging/io/PixelBudget.h"
 
 #include <algorithm>
 #include <thread>
+#include <utility>
+
+bool SourcePrefetch::Budget::take(qint64 bytes)
+{
+    const std::lock_guard lock(mutex_);
+    if (held_ + bytes > limit_)
+        return false;
+    held_ += bytes;
+    peak_ = std::max(peak_, held_);
+    return true;
+}
+
+void SourcePrefetch::Budget::give(qint64 bytes)
+{
+    hold(-bytes);
+}
+
+void SourcePrefetch::Budget::hold(qint64 bytes)
+{
+    const std::lock_guard lock(mutex_);
+    held_ += bytes;
+    peak_ = std::max(peak_, held_);
+}
+
+qint64 SourcePrefetch::Budget::peak() const
+{
+    const std::lock_guard lock(mutex_);
+    return peak_;
+}
+
+SourcePrefetch::SourcePrefetch(qint64 memoryBudget) : budget_(std::make_shared<Budget>(memoryBudget)) {}
+
+void SourcePrefetch::holdJobPicture(qint64 bytes)
+{
+    // The job's picture is held whether or not it fits: the job reads it anyway.
+    budget_->hold(bytes - jobPictureBytes_);
+    jobPictureBytes_ = bytes;
+}
 
 int SourcePrefetch::window()
 {
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
-SourcePrefetch::Read SourcePrefetch::start(const QString &path, const ReadOptions &options)
+SourcePrefetch::Read SourcePrefetch::start(const QString &path, const ReadOptions &options) const
 {
     Read read;
     read.path = path;
     read.context = std::make_unique<IOContext>();
-    read.result = std::async(std::launch::async, [path, options, context = read.context.get()]() -> std::optional<Loaded> {
+    read.result = std::async(std::launch::async, [path, options, context = read.context.get(),
+                                                  budget = budget_]() -> std::optional<Loaded> {
         QByteArray data;
-        if (!ReadSourceFile(path, data).ok())
+        ImageFileType type = ImageFileType::Unknown;
+        if (!ReadSourceFile(path, data, &type).ok())
             return std::nullopt; // the job reads it again and reports why
-        const ImageFileType type = DetectImageFileType(data);
         if (type == ImageFileType::Gif || type == ImageFileType::Tiff)
             return std::nullopt;
         Loaded loaded;
-        loaded.result = LoadImageData(data, options, loaded.image, *context);
+        bool overBudget = false;
+        {
+            // A reader may weigh more than one picture (a canvas, then a frame): the read holds
+            // the largest.
+            const PictureMemoryClaim claim([&](qint64 bytes) {
+                if (bytes <= loaded.claimedBytes)
+                    return true;
+                overBudget = !budget->take(bytes - loaded.claimedBytes);
+                if (!overBudget)
+                    loaded.claimedBytes = bytes;
+                return !overBudget;
+            });
+            loaded.result = LoadImageData(data, options, loaded.image, *context);
+        }
+        if (overBudget || !loaded.result.ok()) {
+            budget->give(std::exchange(loaded.claimedBytes, 0));
+            if (overBudget)
+                return std::nullopt; // left to the job, once the pictures before it are gone
+        }
         return loaded;
     });
     return read;
@@ -61,6 +119,11 @@ std::optional<SourcePrefetch::Loaded> SourcePrefetch::take(const QString &path, 
             found->context->abort();
     std::optional<Loaded> loaded = found->result.get();
     reads_.erase(found);
+    // The picture becomes the job's: its claim stands until the job holds the next one.
+    if (loaded) {
+        budget_->give(jobPictureBytes_);
+        jobPictureBytes_ = std::exchange(loaded->claimedBytes, 0);
+    }
     return loaded;
 }
 
@@ -70,6 +133,7 @@ void SourcePrefetch::cancel()
     for (Read &read : reads_)
         read.context->abort();
     for (Read &read : reads_)
-        read.result.wait();
+        if (std::optional<Loaded> loaded = read.result.get())
+            budget_->give(loaded->claimedBytes);
     reads_.clear();
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // Reads the next sources of a job on worker threads while the current one is processed and
@@ -19,14 +20,23 @@
 // found (a picture, a damaged file) is handed to the job when the job reaches that source, so
 // messages still come in the job's order. Animations and multi-page files are left to the job,
 // which reads them frame by frame.
+//
+// The pictures read ahead and the one the job holds fit a memory budget: a read whose picture
+// would not fit gives up before allocating it, and the job reads that source itself when it
+// gets there. So a folder of huge pictures never adds up to several of them in memory at once.
 class SourcePrefetch {
 public:
     struct Loaded {
         IOResult result;
         WorkImage image;
+        qint64 claimedBytes = 0; // what the read took of the budget
     };
 
-    SourcePrefetch() = default;
+    // The memory pictures read ahead and the job's own may take together: room for a few photos
+    // of any camera at full size, far under a desktop's memory.
+    static constexpr qint64 kMemoryBudget = 512LL * 1024 * 1024;
+
+    explicit SourcePrefetch(qint64 memoryBudget = kMemoryBudget);
     ~SourcePrefetch() { cancel(); }
     SourcePrefetch(const SourcePrefetch &) = delete;
     SourcePrefetch &operator=(const SourcePrefetch &) = delete;
@@ -53,13 +63,37 @@ public:
     // Stops every read under way and waits for them.
     void cancel();
 
+    // The bytes of the picture the job holds now, which count against the budget until the next.
+    void holdJobPicture(qint64 bytes);
+    // The most the budget held at once so far.
+    qint64 peakHeldBytes() const { return budget_->peak(); }
+
 private:
+    // The bytes held by the job's picture and the reads ahead, shared with the reading threads.
+    class Budget {
+    public:
+        explicit Budget(qint64 limit) : limit_(limit) {}
+        // Takes bytes when they fit.
+        bool take(qint64 bytes);
+        void give(qint64 bytes);
+        // Takes bytes whether or not they fit (gives them back when negative).
+        void hold(qint64 bytes);
+        qint64 peak() const;
+
+    private:
+        mutable std::mutex mutex_;
+        const qint64 limit_;
+        qint64 held_ = 0;
+        qint64 peak_ = 0;
+    };
     struct Read {
         QString path;
         std::unique_ptr<IOContext> context;
         std::future<std::optional<Loaded>> result;
     };
-    static Read start(const QString &path, const ReadOptions &options);
+    Read start(const QString &path, const ReadOptions &options) const;
 
+    std::shared_ptr<Budget> budget_;
+    qint64 jobPictureBytes_ = 0;
     std::deque<Read> reads_; // in the job's order
 };

@@ -1,5 +1,21 @@
 #include "imaging/io/PixelBudget.h"
 
+namespace {
+
+thread_local const PictureMemoryClaim::Claim *threadClaim = nullptr;
+
+} // namespace
+
+PictureMemoryClaim::PictureMemoryClaim(Claim claim) : claim_(std::move(claim)), outer_(threadClaim)
+{
+    threadClaim = &claim_;
+}
+
+PictureMemoryClaim::~PictureMemoryClaim()
+{
+    threadClaim = outer_;
+}
+
 IOResult CheckPixelBudget(qint64 width, qint64 height)
 {
     if (width <= 0 || height <= 0)
@@ -11,5 +27,7 @@ IOResult CheckPixelBudget(qint64 width, qint64 height)
                 .arg(height)
                 .arg(kMaxImagePixels / (1024 * 1024))
                 .arg(kMaxImageSide));
+    if (threadClaim && !(*threadClaim)(width * height * 4))
+        return IOResult::aborted();
     return IOResult::success();
 }
