@@ -11,6 +11,7 @@ struct BatchProcessResult {
     bool crashed = false;  // a signal, or a sanitizer's report
     int exitCode = -1;
     QString err;
+    long peakResidentKb = 0; // the most memory the process held at once (ru_maxrss)
 };
 
 BatchProcessResult RunBatchProcess(const QStringList &arguments, int seconds = 120, int maxAllocationMb = 0);

@@ -1,5 +1,6 @@
 #include "imaging/io/bmp/Dib.h"
 
+#include "imaging/io/DataBound.h"
 #include "imaging/io/PixelBudget.h"
 #include "imaging/io/bmp/BitmapHelpers.h"
 #include "imaging/io/bmp/LittleEndianBuffer.h"
@@ -12,6 +13,11 @@ namespace {
 constexpr quint32 kCoreHeaderSize = 12;
 constexpr quint32 kInfoHeaderSize = 40;
 constexpr qint32 kMaxPelsPerMeter = 4000000; // 100000 dpi
+// An RLE code of two bytes repeats one index up to 255 times. Ordinary encoders code every row and
+// end it with an end-of-line code, so no file of theirs holds more than 255 pixels in two bytes.
+// Delta and end-of-bitmap codes skip pixels for free: a stream that leaves most of a large picture
+// blank with them is refused, like any claim its data cannot back.
+constexpr qint64 kRlePixelsPerCode = 255;
 
 // OS/2 2.x headers are 16 to 64 bytes; 40, 52 and 56 are Windows headers of the same range.
 bool isOs2v2Header(quint32 size)
@@ -326,8 +332,14 @@ IOResult ReadDibHeader(ByteReader &r, qint64 pixelOffset, DibInfo &info)
 IOResult DecodeDibPixels(const DibInfo &info, const quint8 *data, qint64 size, QImage &image, QString &warning,
                          IOContext &context)
 {
-    IOResult result = info.Compression == dibRle8 || info.Compression == dibRle4
-                          ? decodeRle(info, data, size, image, warning, context)
+    const bool rle = info.Compression == dibRle8 || info.Compression == dibRle4;
+    // What a byte of RLE stands for at most, at the file's depth: 255 pixels per two-byte code.
+    const qint64 expansion = rle ? (kRlePixelsPerCode * info.BitCount + 15) / 16 : kUncompressedExpansion;
+    if (const IOResult bound = CheckDataCanHold(info.Width, info.Height, DibStride(info.Width, info.BitCount) * info.Height,
+                                                size, expansion);
+        !bound.ok())
+        return bound;
+    IOResult result = rle ? decodeRle(info, data, size, image, warning, context)
                           : decodeRows(info, data, size, image, warning, context);
     if (result.ok() && warning.isEmpty() && image.format() == QImage::Format_Indexed8 &&
         !indicesWithin(image, info.PaletteColors))

@@ -47,7 +47,8 @@ IOResult ReadDibHeader(ByteReader &reader, qint64 pixelOffset, DibInfo &info);
 
 // Decodes the pixel rows that start at data. Formats: 1 bit → Mono, 2/4/8 bits and RLE →
 // Indexed8, 16/24/32 bits → RGB32, or ARGB32 with an alpha mask (or AlphaInRgb32). Truncated
-// data or a cut-off RLE stream give a partial image and a warning.
+// data or a cut-off RLE stream give a partial image and a warning; data that could not fill the
+// rows the header claims (CheckDataCanHold) is refused with CannotOpen before anything is allocated.
 IOResult DecodeDibPixels(const DibInfo &info, const quint8 *data, qint64 size, QImage &image, QString &warning,
                          IOContext &context);
 

@@ -2,6 +2,7 @@
 #include "imaging/io/Codecs.h"
 
 #include "imaging/io/ByteReader.h"
+#include "imaging/io/DataBound.h"
 #include "imaging/io/PixelBudget.h"
 #include "imaging/io/bmp/BitmapHelpers.h"
 #include "imaging/io/bmp/LittleEndianBuffer.h"
@@ -15,6 +16,8 @@ constexpr int kHeaderSize = 128;
 constexpr int kTailPaletteSize = 769; // the 0x0C marker and 256 RGB triples
 constexpr quint8 kTailPaletteMarker = 0x0C;
 constexpr int kMaxRun = 63;
+// A run is two bytes for at most 63 decoded ones.
+constexpr qint64 kRleExpansion = (kMaxRun + 1) / 2;
 
 struct PcxHeader {
     int version = 0, encoding = 0, bitsPerPixel = 0, planes = 0, bytesPerLine = 0;
@@ -152,6 +155,10 @@ public:
         }
 
         const qint64 lineBytes = qint64(planes) * h.bytesPerLine;
+        if (const IOResult bound = CheckDataCanHold(h.width, h.height, lineBytes * h.height, end - kHeaderSize,
+                                                    h.encoding == 1 ? kRleExpansion : kUncompressedExpansion);
+            !bound.ok())
+            return bound;
         std::vector<quint8> lines(std::size_t(lineBytes * h.height));
         r.seek(kHeaderSize);
         const qint64 decoded = decodeScanLines(r, end, h.encoding == 1, lines);

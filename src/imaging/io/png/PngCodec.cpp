@@ -2,6 +2,7 @@
 // a function that holds no object with a destructor: the C++ objects live in the callers.
 #include "imaging/io/Codecs.h"
 
+#include "imaging/io/DataBound.h"
 #include "imaging/io/PixelBudget.h"
 #include "imaging/io/bmp/BitmapHelpers.h"
 #include "imaging/io/metadata/Exif.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr char kXmpKeyword[] = "XML:com.adobe.xmp";
+// Deflate codes at most 258 bytes in two bits of a block: no stream expands more than 1032 times.
+constexpr qint64 kDeflateExpansion = 1032;
 
 // Error state shared with libpng's callbacks; plain data only, as it lives across longjmp.
 struct PngError {
@@ -300,6 +303,12 @@ public:
             return IOResult::failed(QStringLiteral("Corrupt PNG header: %1").arg(QLatin1String(error.message)));
         if (const IOResult budget = CheckPixelBudget(h.width, h.height); !budget.ok())
             return budget;
+        // The inflated image data: each row at the file's depth after its filter byte.
+        const qint64 rowBytes = (qint64(h.width) * h.bitDepth * h.channels + 7) / 8;
+        if (const IOResult bound = CheckDataCanHold(h.width, h.height, (1 + rowBytes) * h.height, data.size(),
+                                                    kDeflateExpansion);
+            !bound.ok())
+            return bound;
 
         QImage bitmap(int(h.width), int(h.height), h.format);
         if (bitmap.isNull())

@@ -1,10 +1,15 @@
 // Netpbm files (PBM, PGM, PPM in text and binary form, and PAM), read only.
 #include "imaging/io/Codecs.h"
 
+#include "imaging/io/DataBound.h"
 #include "imaging/io/PixelBudget.h"
 
-
 namespace {
+
+// The fewest bytes a text raster spends on a sample: a digit and a separator, or a lone digit in
+// a text bitmap, whose digits may touch.
+constexpr qint64 kTextBytesPerSample = 2;
+constexpr qint64 kTextBytesPerBit = 1;
 
 // Reads the whitespace-separated tokens of a header or a text raster; '#' starts a comment
 // that runs to the end of the line.
@@ -120,6 +125,17 @@ IOResult readHeader(TokenReader &t, const QByteArray &data, PnmHeader &h)
     return IOResult::success();
 }
 
+// The bytes of the raster the header describes: in a binary file the rows, in a text file the
+// least text that spells the samples out.
+qint64 rasterBytes(const PnmHeader &h)
+{
+    const bool bitmap = h.kind == 1 || h.kind == 4;
+    if (!h.binary())
+        return h.width * h.height * h.channels * (bitmap ? kTextBytesPerBit : kTextBytesPerSample);
+    const qint64 rowBytes = bitmap ? (h.width + 7) / 8 : h.width * h.channels * (h.maxval > 255 ? 2 : 1);
+    return rowBytes * h.height;
+}
+
 // The next sample scaled to 0..255; false at the end of the data.
 class SampleSource {
 public:
@@ -209,6 +225,10 @@ public:
             return header;
         if (const IOResult budget = CheckPixelBudget(h.width, h.height); !budget.ok())
             return budget;
+        if (const IOResult bound = CheckDataCanHold(h.width, h.height, rasterBytes(h), data.size() - tokens.position(),
+                                                    kUncompressedExpansion);
+            !bound.ok())
+            return bound;
         const bool bitmapKind = h.kind == 1 || h.kind == 4;
         QImage::Format format = QImage::Format_Grayscale8;
         if (bitmapKind)

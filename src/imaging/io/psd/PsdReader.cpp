@@ -1,6 +1,7 @@
 #include "imaging/io/psd/PsdReader.h"
 
 #include "imaging/io/ByteReader.h"
+#include "imaging/io/DataBound.h"
 #include "imaging/io/PixelBudget.h"
 #include "imaging/io/psd/PsdChannelRows.h"
 #include "imaging/io/psd/PsdFormat.h"
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+// PackBits turns two bytes into at most 128.
+constexpr qint64 kPackBitsExpansion = 64;
 
 struct PsdHeader {
     int version = 1;
@@ -183,7 +187,13 @@ IOResult ReadPsd(const QByteArray &data, WorkImage &image, IOContext &context)
     for (int c = 0; c < colours + (alpha ? 1 : 0); ++c)
         wanted.push_back(c);
 
+    // Every channel of the document is stored, whichever of them the picture uses.
     const qint64 rowBytes = (h.width * h.depth + 7) / 8;
+    if (const IOResult bound = CheckDataCanHold(h.width, h.height, h.channels * h.height * rowBytes, r.remaining(),
+                                                compression == quint16(PsdCompression::Rle) ? kPackBitsExpansion
+                                                                                            : kUncompressedExpansion);
+        !bound.ok())
+        return bound;
     PsdChannelRows rows(r.peek(r.remaining()), r.remaining(), PsdCompression(compression), h.channels, h.height,
                         rowBytes, h.version == 2 ? 4 : 2, wanted);
     if (!rows.valid())

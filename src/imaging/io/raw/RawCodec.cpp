@@ -1,4 +1,5 @@
 #include "imaging/io/Codecs.h"
+#include "imaging/io/DataBound.h"
 #include "imaging/io/ImageIO.h"
 #include "imaging/io/PixelBudget.h"
 
@@ -9,6 +10,12 @@
 #include <memory>
 
 namespace {
+
+// LibRaw unpacks every sensor sample into 16 bits. Camera codecs store noise, which no lossless
+// coding packs below a bit a sample (16 times); the loosest coding LibRaw reads is the deflate of
+// floating-point DNGs, which expands at most 1032 times.
+constexpr qint64 kRawSampleBytes = 2;
+constexpr qint64 kRawExpansion = 1032;
 
 struct ProcessedImageDeleter {
     void operator()(libraw_processed_image_t *image) const { LibRaw::dcraw_clear_mem(image); }
@@ -130,6 +137,14 @@ private:
             budget = CheckPixelBudget(sizes.raw_width, sizes.raw_height);
         if (!budget.ok())
             return budget;
+        // Data that cannot fill the sensor's samples still may hold the camera's own preview.
+        if (const IOResult bound = CheckDataCanHold(sizes.raw_width, sizes.raw_height,
+                                                    qint64(sizes.raw_width) * sizes.raw_height * kRawSampleBytes,
+                                                    data.size(), kRawExpansion);
+            !bound.ok()) {
+            const IOResult preview = readPreview(*raw, options, image, context, bound.message);
+            return preview.status == IOStatus::Failed ? bound : preview;
+        }
         const unsigned maximum = raw->imgdata.color.maximum;
 
         code = raw->unpack();

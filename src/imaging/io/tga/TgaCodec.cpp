@@ -2,6 +2,7 @@
 #include "imaging/io/Codecs.h"
 
 #include "imaging/io/ByteReader.h"
+#include "imaging/io/DataBound.h"
 #include "imaging/io/PixelBudget.h"
 #include "imaging/io/bmp/BitmapHelpers.h"
 #include "imaging/io/bmp/LittleEndianBuffer.h"
@@ -191,6 +192,13 @@ public:
         }
 
         const int bytesPerPixel = (h.depth + 7) / 8;
+        // An RLE packet is a count byte and one pixel for up to 128 pixels.
+        const qint64 expansion = h.rle() ? (qint64(kMaxPacket) * bytesPerPixel + bytesPerPixel) / (1 + bytesPerPixel)
+                                         : kUncompressedExpansion;
+        if (const IOResult bound = CheckDataCanHold(h.width, h.height, qint64(h.width) * h.height * bytesPerPixel,
+                                                    r.remaining(), expansion);
+            !bound.ok())
+            return bound;
         std::vector<quint8> pixels;
         const qint64 decoded = decodePixels(r, h, bytesPerPixel, pixels);
         if (decoded == 0)

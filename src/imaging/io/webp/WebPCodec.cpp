@@ -1,4 +1,5 @@
 #include "imaging/io/Codecs.h"
+#include "imaging/io/DataBound.h"
 #include "imaging/io/PixelBudget.h"
 #include "imaging/io/metadata/ExifPayload.h"
 #include "imaging/io/metadata/Exif.h"
@@ -11,6 +12,23 @@
 #include <memory>
 
 namespace {
+
+// A lossy (VP8) picture codes every 16 x 16 macroblock, 384 bytes of 4:2:0 samples, in at least
+// two bits: its modes alone cost more than three, and libwebp spends about 3.6 on a blank one.
+// Lossless pictures have no such floor (a one-colour picture costs no bits a pixel) and
+// animations are made of either kind, so only lossy stills are bounded.
+constexpr qint64 kMacroblockBytes = 384;
+constexpr qint64 kLossyExpansion = kMacroblockBytes * 8 / 2;
+constexpr int kLossyFormat = 1; // WebPBitstreamFeatures::format
+
+// CannotOpen when a lossy still's data cannot hold the macroblocks of its size.
+IOResult checkLossyData(const WebPBitstreamFeatures &features, qint64 dataBytes)
+{
+    if (features.has_animation || features.format != kLossyFormat)
+        return IOResult::success();
+    const qint64 macroblocks = ((features.width + 15) / 16) * qint64((features.height + 15) / 16);
+    return CheckDataCanHold(features.width, features.height, macroblocks * kMacroblockBytes, dataBytes, kLossyExpansion);
+}
 
 struct DemuxDeleter {
     void operator()(WebPDemuxer *demux) const { WebPDemuxDelete(demux); }
@@ -131,6 +149,8 @@ public:
         if (WebPGetFeatures(bytes, std::size_t(data.size()), &features) != VP8_STATUS_OK)
             return IOResult::cannotOpen(QStringLiteral("Not a readable WebP file"));
         IOResult result = CheckPixelBudget(features.width, features.height);
+        if (result.ok())
+            result = checkLossyData(features, data.size());
         if (!result.ok())
             return result;
         const WebPData webp{bytes, std::size_t(data.size())};

@@ -1,4 +1,5 @@
 #include "imaging/io/Codecs.h"
+#include "imaging/io/DataBound.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 
@@ -207,6 +208,82 @@ TEST(BmpRead, RefusesBadHeaders)
         SCOPED_TRACE(c.name);
         WorkImage out;
         EXPECT_EQ(readBmp(c.data, out).status, c.status);
+    }
+}
+
+// A solid 2048 x 4096 picture of 8-bit indices: 8 MiB of rows, over the size always allowed, so
+// that the data bound decides.
+WorkImage solidIndexed(int compression)
+{
+    WorkImage image;
+    image.Bitmap = QImage(2048, 4096, QImage::Format_Indexed8);
+    image.Bitmap.setColorTable({qRgb(0, 0, 0), qRgb(200, 30, 60)});
+    image.Bitmap.fill(1);
+    image.Params.BitsPerSample = 8;
+    image.Params.Bmp.Compression = compression;
+    return image;
+}
+
+// A bare header claiming width x height at bits per pixel (with two colours below 16 bits),
+// followed by the given pixel data.
+QByteArray claimingBmp(int width, int height, int bits, quint32 compression, const QByteArray &pixels)
+{
+    const int colors = bits <= 8 ? 2 : 0;
+    QByteArray bmp(54 + 4 * colors, '\0');
+    auto put = [&bmp](int at, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, quint32(bmp.size() + pixels.size()), 4);
+    put(10, quint32(bmp.size()), 4);
+    put(14, 40, 4);
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);
+    put(28, quint32(bits), 2);
+    put(30, compression, 4);
+    put(46, quint32(colors), 4);
+    return bmp + pixels;
+}
+
+// A header may claim no more picture than its data can hold: uncompressed rows while a sixteenth
+// of them are there, RLE while every two bytes stand for at most 255 pixels.
+TEST(BmpRead, RefusesClaimsItsDataCannotHold)
+{
+    const QByteArray rows = writeBmp(solidIndexed(0));
+    const QByteArray rle = writeBmp(solidIndexed(1));
+    const qint64 start = u32At(rows, 10);
+    ASSERT_EQ(u32At(rle, 10), start);
+    const qint64 decoded = 2048LL * 4096;
+    const qint64 leastRows = (decoded - kAlwaysAllowedDecodedBytes) / kUncompressedExpansion;
+    const qint64 leastRle = (decoded - kAlwaysAllowedDecodedBytes) / 128;
+    const struct {
+        const char *name;
+        QByteArray data;
+        IOStatus status;
+        bool warned;
+    } cases[] = {
+        {"24 bits, 16384 x 16384 in 154 bytes", claimingBmp(16384, 16384, 24, 0, QByteArray(100, '\0')), IOStatus::CannotOpen, false},
+        {"RLE8, 16384 x 16384 in an end-of-bitmap code", claimingBmp(16384, 16384, 8, 1, QByteArray("\0\1", 2)),
+         IOStatus::CannotOpen, false},
+        {"rows cut just above a sixteenth", rows.left(start + leastRows + 2048), IOStatus::Ok, true},
+        {"rows cut just below a sixteenth", rows.left(start + leastRows - 2048), IOStatus::CannotOpen, false},
+        {"one colour in RLE8, the most it packs", rle, IOStatus::Ok, false},
+        {"RLE8 cut just above its bound", rle.left(start + leastRle + 64), IOStatus::Ok, true},
+        {"RLE8 cut just below its bound", rle.left(start + leastRle - 64), IOStatus::CannotOpen, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkImage image;
+        const IOResult result = readBmp(c.data, image);
+        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
+        EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
+        if (result.ok()) {
+            EXPECT_EQ(image.Bitmap.size(), QSize(2048, 4096));
+            EXPECT_EQ(image.Bitmap.pixel(0, 4095), qRgb(200, 30, 60)) << "the bottom row comes first";
+        }
     }
 }
 

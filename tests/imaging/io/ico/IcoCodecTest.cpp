@@ -1,4 +1,5 @@
 #include "imaging/io/Codecs.h"
+#include "imaging/io/DataBound.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 
@@ -192,6 +193,53 @@ TEST(IcoRead, EntriesOutsideTheFileArePassedOver)
         WorkImage damaged;
         const IOResult result = readIco(ReadTestFile(CorpusPath(file)), damaged);
         EXPECT_TRUE(!result.ok() || !damaged.Bitmap.isNull());
+    }
+}
+
+// A bitmap entry: the DIB of an 8-bit BMP, its height doubled for the AND mask it lacks.
+QByteArray dibEntry(int width, int height)
+{
+    WorkImage image;
+    image.Bitmap = QImage(width, height, QImage::Format_Indexed8);
+    image.Bitmap.setColorTable({qRgb(0, 0, 0), qRgb(200, 30, 60)});
+    image.Bitmap.fill(1);
+    QByteArray dib = WriteToMemory(BmpCodec(), image).mid(14);
+    for (int i = 0; i < 4; ++i)
+        dib[8 + i] = char(((2 * height) >> (8 * i)) & 0xFF);
+    return dib;
+}
+
+// An entry's header may claim no more picture than the entry's data can hold: its rows are
+// salvaged while a sixteenth of them are there.
+TEST(IcoRead, RefusesEntriesTheirDataCannotHold)
+{
+    const QByteArray dib = dibEntry(2048, 4096); // 8 MiB of rows: the data bound decides
+    const qint64 start = 40 + 2 * 4;             // header and two colours
+    const qint64 least = (2048LL * 4096 - kAlwaysAllowedDecodedBytes) / kUncompressedExpansion;
+    QByteArray huge = dibEntry(4, 4).left(start);
+    for (int at : {4, 8})
+        for (int i = 0; i < 4; ++i)
+            huge[at + i] = char(((at == 4 ? 16384 : 32768) >> (8 * i)) & 0xFF);
+    huge[14] = 32; // 32 bits a pixel
+    const struct {
+        const char *name;
+        DirectoryEntry entry;
+        IOStatus status;
+    } cases[] = {
+        {"32 bits, 16384 x 16384 in 100 bytes", {0, 0, 32, huge + QByteArray(100 - start, '\0')}, IOStatus::CannotOpen},
+        {"rows cut just above a sixteenth", {0, 0, 8, dib.left(start + least + 2048)}, IOStatus::Ok},
+        {"rows cut just below a sixteenth", {0, 0, 8, dib.left(start + least - 2048)}, IOStatus::CannotOpen},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkImage image;
+        const IOResult result = readIco(singleEntryIcon(c.entry), image);
+        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
+        if (result.ok()) {
+            EXPECT_FALSE(result.warning.isEmpty());
+            EXPECT_EQ(image.Bitmap.size(), QSize(2048, 4096));
+            EXPECT_EQ(image.Bitmap.pixel(0, 4095), qRgb(200, 30, 60)) << "the bottom row comes first";
+        }
     }
 }
 

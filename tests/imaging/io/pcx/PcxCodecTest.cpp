@@ -1,4 +1,5 @@
 #include "imaging/io/Codecs.h"
+#include "imaging/io/DataBound.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 
@@ -150,6 +151,56 @@ TEST(PcxRead, DamagedFiles)
     narrow[66] = 2;
     narrow[67] = 0; // rows shorter than the width
     EXPECT_EQ(readPcx(narrow, back).status, IOStatus::Failed);
+}
+
+// A header may claim no more picture than its data can hold: uncompressed rows while a sixteenth
+// of them are there, RLE while every two bytes stand for at most 63.
+TEST(PcxRead, RefusesClaimsItsDataCannotHold)
+{
+    // 2048 x 4096 grey: 8 MiB of rows, over the size always allowed, so the bound decides.
+    WorkImage solid;
+    solid.Bitmap = QImage(2048, 4096, QImage::Format_Grayscale8);
+    solid.Bitmap.fill(200);
+    solid.Params.Pcx.Compression = 0;
+    const QByteArray rows = writePcx(solid);
+    solid.Params.Pcx.Compression = 1;
+    const QByteArray rle = writePcx(solid);
+    const qint64 decoded = 2048LL * 4096;
+    const qint64 leastRows = (decoded - kAlwaysAllowedDecodedBytes) / kUncompressedExpansion;
+    const qint64 leastRle = (decoded - kAlwaysAllowedDecodedBytes) / 32;
+
+    WorkImage small;
+    small.Bitmap = TestPattern(4, 4, QImage::Format_RGB32);
+    QByteArray huge = writePcx(small); // now 16384 x 16384 in three planes
+    huge[8] = huge[10] = char(0xFF);
+    huge[9] = huge[11] = char(0x3F);
+    huge[66] = 0;
+    huge[67] = char(0x40);
+
+    const struct {
+        const char *name;
+        QByteArray data;
+        IOStatus status;
+        bool warned;
+    } cases[] = {
+        {"24 bits, 16384 x 16384 in a few runs", huge, IOStatus::CannotOpen, false},
+        {"rows cut just above a sixteenth", rows.left(128 + leastRows + 2048), IOStatus::Ok, true},
+        {"rows cut just below a sixteenth", rows.left(128 + leastRows - 2048), IOStatus::CannotOpen, false},
+        {"one grey in RLE, the most it packs", rle, IOStatus::Ok, false},
+        {"RLE cut just above its bound", rle.left(128 + leastRle + 128), IOStatus::Ok, true},
+        {"RLE cut just below its bound", rle.left(128 + leastRle - 128), IOStatus::CannotOpen, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkImage image;
+        const IOResult result = readPcx(c.data, image);
+        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
+        EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
+        if (result.ok()) {
+            EXPECT_EQ(image.Bitmap.size(), QSize(2048, 4096));
+            EXPECT_EQ(qGray(image.Bitmap.pixel(0, 0)), 200);
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "imaging/io/Codecs.h"
+#include "imaging/io/DataBound.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 
@@ -322,6 +323,61 @@ TEST(PngRead, SalvagesATruncatedFileWithAWarning)
         ASSERT_TRUE(result.ok()) << result.message.toStdString();
         EXPECT_FALSE(result.warning.isEmpty());
         EXPECT_EQ(image.Bitmap.size(), QSize(36, 28));
+    }
+}
+
+// The PNG with its header's size changed and the header's CRC made good again.
+QByteArray withClaimedSize(QByteArray png, quint32 width, quint32 height)
+{
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = char((width >> (24 - 8 * i)) & 0xFF);
+        png[20 + i] = char((height >> (24 - 8 * i)) & 0xFF);
+    }
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(png.constData() + 12), 17));
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = char((crc >> (24 - 8 * i)) & 0xFF);
+    return png;
+}
+
+// A header may claim no more picture than deflate could inflate from the file: 1032 bytes from
+// each byte at most.
+TEST(PngRead, RefusesClaimsItsDataCannotHold)
+{
+    // 4096 x 4096 of one grey at the strongest compression: as dense as deflate gets, and 16 MiB
+    // of rows, over the size always allowed, so the bound decides.
+    WorkImage solid;
+    solid.Bitmap = QImage(4096, 4096, QImage::Format_Grayscale8);
+    solid.Bitmap.fill(0);
+    solid.Params.Png.Compression = 9;
+    solid.Params.Png.Filter = 0;
+    const QByteArray dense = writePng(solid);
+    const qint64 least = ((1 + 4096LL) * 4096 - kAlwaysAllowedDecodedBytes) / 1032;
+    ASSERT_GT(dense.size(), least + 512) << "the cuts below must fall inside the file";
+
+    WorkImage small;
+    small.Bitmap = TestPattern(4, 4, QImage::Format_RGB32);
+    const QByteArray huge = withClaimedSize(writePng(small), 16384, 16384);
+    ASSERT_LT(huge.size(), 300);
+
+    const struct {
+        const char *name;
+        QByteArray data;
+        IOStatus status;
+        bool warned;
+    } cases[] = {
+        {"RGB 16384 x 16384 in a few hundred bytes", huge, IOStatus::CannotOpen, false},
+        {"one grey at the strongest compression", dense, IOStatus::Ok, false},
+        {"cut just above the bound", dense.left(least + 512), IOStatus::Ok, true},
+        {"cut just below the bound", dense.left(least - 512), IOStatus::CannotOpen, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkImage image;
+        const IOResult result = readPng(c.data, image);
+        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
+        EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
+        if (result.ok())
+            EXPECT_EQ(image.Bitmap.size(), QSize(4096, 4096));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "imaging/io/Codecs.h"
+#include "imaging/io/DataBound.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 
@@ -86,6 +87,48 @@ TEST(PnmRead, DamagedFiles)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readPnm(c.data, image).status, c.status);
+    }
+}
+
+// A header may claim no more picture than its raster can hold, a sixteenth of its rows being
+// enough to salvage: binary rows at their depth, text at its densest (a digit and a separator a
+// sample, or one digit a pixel in a text bitmap).
+TEST(PnmRead, RefusesClaimsItsDataCannotHold)
+{
+    // 2048 x 4096 samples: over the size always allowed, so the bound decides.
+    const qint64 samples = 2048LL * 4096;
+    const qint64 leastBinary = (samples - kAlwaysAllowedDecodedBytes) / kUncompressedExpansion;
+    const qint64 leastText = (2 * samples - kAlwaysAllowedDecodedBytes) / kUncompressedExpansion;
+    const qint64 leastBits = (samples - kAlwaysAllowedDecodedBytes) / kUncompressedExpansion;
+    auto repeated = [](const char *unit, qint64 bytes) {
+        QByteArray out;
+        while (out.size() < bytes)
+            out += unit;
+        return out.left(bytes);
+    };
+    const QByteArray p5("P5 2048 4096 255\n"), p2("P2 2048 4096 255\n"), p1("P1 2048 4096\n");
+    const struct {
+        const char *name;
+        QByteArray data;
+        IOStatus status;
+    } cases[] = {
+        {"P6 16384 x 16384 in 100 bytes", "P6 16384 16384 255\n" + QByteArray(100, '\x7F'), IOStatus::CannotOpen},
+        {"P3 16384 x 16384 in 100 bytes", "P3 16384 16384 255\n" + repeated("1 ", 100), IOStatus::CannotOpen},
+        {"binary cut just above a sixteenth", p5 + QByteArray(leastBinary + 2048, '\x7F'), IOStatus::Ok},
+        {"binary cut just below a sixteenth", p5 + QByteArray(leastBinary - 2048, '\x7F'), IOStatus::CannotOpen},
+        {"dense text cut just above a sixteenth", p2 + repeated("9 ", leastText + 4096), IOStatus::Ok},
+        {"dense text cut just below a sixteenth", p2 + repeated("9 ", leastText - 4096), IOStatus::CannotOpen},
+        {"touching bits cut just above a sixteenth", p1 + repeated("1", leastBits + 2048), IOStatus::Ok},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkImage image;
+        const IOResult result = readPnm(c.data, image);
+        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
+        if (result.ok()) {
+            EXPECT_FALSE(result.warning.isEmpty());
+            EXPECT_EQ(image.Bitmap.size(), QSize(2048, 4096));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "imaging/io/CodecRegistry.h"
 #include "imaging/io/Codecs.h"
+#include "imaging/io/DataBound.h"
 #include "imaging/io/ImageIO.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
@@ -193,6 +194,54 @@ TEST(PsdRead, DamagedFilesFailCleanly)
         if (result.ok()) {
             ASSERT_EQ(image.Bitmap.size(), QSize(4, 2));
             EXPECT_EQ(qGray(image.Bitmap.pixel(1, 0)), 0x11);
+        }
+    }
+}
+
+// A header may claim no more picture than its image data can hold: raw rows while a sixteenth of
+// them are there, PackBits rows while every two bytes stand for at most 128.
+TEST(PsdRead, RefusesClaimsItsDataCannotHold)
+{
+    // 2048 x 4096 grey: 8 MiB of rows, over the size always allowed, so the bound decides.
+    const qint64 decoded = 2048LL * 4096;
+    const qint64 leastRaw = (decoded - kAlwaysAllowedDecodedBytes) / kUncompressedExpansion;
+    const qint64 leastPacked = (decoded - kAlwaysAllowedDecodedBytes) / 64;
+    QByteArray packed;
+    for (int y = 0; y < 4096; ++y)
+        packed.append(char(0)).append(char(32)); // each row 32 bytes long
+    for (int y = 0; y < 4096; ++y)
+        for (int run = 0; run < 16; ++run)
+            packed.append(char(-127)).append(char(200)); // 128 times 200
+    const QByteArray grey(decoded, char(200));
+
+    const struct {
+        const char *name;
+        QByteArray data;
+        IOStatus status;
+        bool warned;
+    } cases[] = {
+        {"16384 x 16384 in 100 bytes", handMadePsd(1, 16384, 16384, 0, QByteArray(100, '\0')), IOStatus::CannotOpen, false},
+        {"packed 16384 x 16384 in 100 bytes", handMadePsd(1, 16384, 16384, 1, QByteArray(100, '\0')), IOStatus::CannotOpen,
+         false},
+        {"rows cut just above a sixteenth", handMadePsd(1, 2048, 4096, 0, grey.left(leastRaw + 2048)), IOStatus::Ok, true},
+        {"rows cut just below a sixteenth", handMadePsd(1, 2048, 4096, 0, grey.left(leastRaw - 2048)), IOStatus::CannotOpen,
+         false},
+        {"one grey in PackBits, the most it packs", handMadePsd(1, 2048, 4096, 1, packed), IOStatus::Ok, false},
+        {"PackBits cut just above its bound", handMadePsd(1, 2048, 4096, 1, packed.left(leastPacked + 64)), IOStatus::Ok,
+         true},
+        {"PackBits cut just below its bound", handMadePsd(1, 2048, 4096, 1, packed.left(leastPacked - 64)),
+         IOStatus::CannotOpen, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkImage image;
+        IOContext context;
+        const IOResult result = readBytes(c.data, image, context);
+        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
+        EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
+        if (result.ok()) {
+            EXPECT_EQ(image.Bitmap.size(), QSize(2048, 4096));
+            EXPECT_EQ(qGray(image.Bitmap.pixel(0, 0)), 200);
         }
     }
 }

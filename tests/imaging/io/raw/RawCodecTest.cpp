@@ -65,4 +65,34 @@ TEST(RawRead, DataThatIsNoRawFileCannotBeOpened)
     EXPECT_EQ(result.status, IOStatus::CannotOpen);
 }
 
+// The sensor's samples must fit what the file holds (1032 times its bytes at most). The cut-down
+// corpus files claim full-size sensors in a few kilobytes: those beyond the bound are refused, or
+// fall back on the camera's embedded preview where there is one.
+TEST(RawRead, RefusesSensorsItsDataCannotFill)
+{
+    const struct {
+        const char *file;
+        IOStatus status;
+        QSize size; // when read
+        bool warned;
+    } cases[] = {
+        {"raw/exiftool/KyoceraRaw.raw", IOStatus::CannotOpen, {}, false},  // 3072 x 2047 in 166 bytes
+        {"raw/exiftool/Nikon.nef", IOStatus::CannotOpen, {}, false},       // 3040 x 2014 in 6 KB
+        {"raw/exiftool/Panasonic.rw2", IOStatus::Ok, {8, 8}, true},        // its preview instead
+        {"raw/exiftool/DNG.dng", IOStatus::Ok, {3474, 2314}, false},       // 16 MB of samples in 13 KB: within
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        WorkImage image;
+        ReadOptions quick;
+        quick.RawQuickInterpolate = true;
+        const IOResult result = LoadForTest(CorpusPath(c.file), image, quick);
+        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
+        if (result.ok()) {
+            EXPECT_EQ(image.Bitmap.size(), c.size);
+            EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
+        }
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "imaging/io/Codecs.h"
+#include "imaging/io/DataBound.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 
@@ -183,6 +184,51 @@ TEST(TgaRead, DamagedFiles)
     }
     // The largest size a header can claim is refused before anything is allocated.
     EXPECT_EQ(readTga(header(2, 65535, 65535, 24, 0) + QByteArray(12, '\0'), image).status, IOStatus::CannotOpen);
+}
+
+// A header may claim no more picture than its data can hold: raw pixels while a sixteenth of them
+// are there, RLE while a count byte and a pixel stand for at most 128 pixels.
+TEST(TgaRead, RefusesClaimsItsDataCannotHold)
+{
+    // 2048 x 4096 grey: 8 MiB of pixels, over the size always allowed, so the bound decides.
+    WorkImage solid;
+    solid.Bitmap = QImage(2048, 4096, QImage::Format_Grayscale8);
+    solid.Bitmap.fill(200);
+    solid.Params.Tga.Compressed = false;
+    const QByteArray raw = writeTga(solid);
+    solid.Params.Tga.Compressed = true;
+    const QByteArray rle = writeTga(solid);
+    const qint64 decoded = 2048LL * 4096;
+    const qint64 leastRaw = (decoded - kAlwaysAllowedDecodedBytes) / kUncompressedExpansion;
+    const qint64 leastRle = (decoded - kAlwaysAllowedDecodedBytes) / 64;
+    const QByteArray runs = QByteArray(8, '\xFF'); // runs of 128 pixels of 24 bits: 0xFF, then a pixel
+
+    const struct {
+        const char *name;
+        QByteArray data;
+        IOStatus status;
+        bool warned;
+    } cases[] = {
+        {"24 bits, 16384 x 16384 in 118 bytes", header(2, 16384, 16384, 24, 0x20) + QByteArray(100, '\0'),
+         IOStatus::CannotOpen, false},
+        {"RLE of 24 bits, 16384 x 16384 in two runs", header(10, 16384, 16384, 24, 0x20) + runs, IOStatus::CannotOpen, false},
+        {"pixels cut just above a sixteenth", raw.left(18 + leastRaw + 2048), IOStatus::Ok, true},
+        {"pixels cut just below a sixteenth", raw.left(18 + leastRaw - 2048), IOStatus::CannotOpen, false},
+        {"one grey in RLE, the most it packs", rle, IOStatus::Ok, false},
+        {"RLE cut just above its bound", rle.left(18 + leastRle + 64), IOStatus::Ok, true},
+        {"RLE cut just below its bound", rle.left(18 + leastRle - 64), IOStatus::CannotOpen, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkImage image;
+        const IOResult result = readTga(c.data, image);
+        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
+        EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
+        if (result.ok()) {
+            EXPECT_EQ(image.Bitmap.size(), QSize(2048, 4096));
+            EXPECT_EQ(qGray(image.Bitmap.pixel(0, 0)), 200);
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "imaging/io/Codecs.h"
+#include "imaging/io/DataBound.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
 
@@ -7,8 +8,10 @@
 #include <QDir>
 
 #include <webp/decode.h>
+#include <webp/encode.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -123,6 +126,53 @@ TEST(WebPRead, AbortFromTheCallbackReturnsAborted)
         context.abort();
         WorkImage image;
         EXPECT_EQ(WebPCodec().read(ReadTestFile(CorpusPath(file)), ReadOptions(), image, context).status, IOStatus::Aborted);
+    }
+}
+
+// A lossy still of one grey, encoded by libwebp: as dense as lossy pictures get.
+QByteArray solidLossy(int width, int height)
+{
+    const std::vector<uint8_t> rgb(std::size_t(width) * height * 3, 128);
+    uint8_t *out = nullptr;
+    const std::size_t size = WebPEncodeRGB(rgb.data(), width, height, width * 3, 75, &out);
+    const QByteArray webp(reinterpret_cast<const char *>(out), qsizetype(size));
+    WebPFree(out);
+    return webp;
+}
+
+// A lossy picture spends at least two bits on each 16 x 16 macroblock: a header may claim no
+// more macroblocks than that. Lossless pictures have no such floor and are not bounded.
+TEST(WebPRead, RefusesLossyClaimsItsDataCannotHold)
+{
+    // 4096 x 4096: 24 MiB of 4:2:0 macroblocks, over the size always allowed, so the bound decides.
+    const QByteArray dense = solidLossy(4096, 4096);
+    const qint64 least = (65536LL * 384 - kAlwaysAllowedDecodedBytes) / (384 * 8 / 2);
+    ASSERT_GT(dense.size(), least + 256) << "the cuts below must fall inside the file";
+    QByteArray huge = solidLossy(16, 16);
+    ASSERT_EQ(huge.mid(12, 4), "VP8 ");
+    for (int at : {26, 28}) { // the frame's width and height, 14 bits each
+        huge[at] = char(0xFF);
+        huge[at + 1] = char(0x3F);
+    }
+
+    const struct {
+        const char *name;
+        QByteArray data;
+        IOStatus status;
+    } cases[] = {
+        {"16383 x 16383 in a few dozen bytes", huge, IOStatus::CannotOpen},
+        {"one grey, the densest an encoder makes", dense, IOStatus::Ok},
+        {"cut just above the bound", dense.left(least + 256), IOStatus::Failed}, // within the bound, too short to decode
+        {"cut just below the bound", dense.left(least - 256), IOStatus::CannotOpen},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkImage image;
+        IOContext context;
+        const IOResult result = WebPCodec().read(c.data, ReadOptions(), image, context);
+        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
+        if (result.ok())
+            EXPECT_EQ(image.Bitmap.size(), QSize(4096, 4096));
     }
 }
 
