@@ -89,7 +89,7 @@ void DocumentJob::addSource(int i)
     // A PDF places its pages itself; the other documents take every step.
     const quint8 steps = info_.Format == ifPdf ? kDocumentSteps : kAllSteps;
     bool multiFrame = false;
-    const int frames = SourceReader::framesOf(source, multiFrame);
+    const int frames = reader_.framesOf(source, multiFrame);
     bool written = false;
     for (int k = 0; k < frames; ++k) {
         if (job_.cancelRequested()) {

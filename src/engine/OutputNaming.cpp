@@ -129,28 +129,36 @@ bool OutputNameSettler::isUnreadSource(const QString &path, int sourceIndex) con
     return found != lastSourceIndex_.end() && found->second > sourceIndex;
 }
 
-QString OutputNameSettler::settle(const QString &Folder, QString &Name, const QString &Ext, const QStringList &taken,
+TakenNames::TakenNames(const QStringList &names) : list_(names), set_(names.begin(), names.end()) {}
+
+void TakenNames::add(const QString &path)
+{
+    list_.append(path);
+    set_.insert(path);
+}
+
+QString OutputNameSettler::settle(const QString &Folder, QString &Name, const QString &Ext, const TakenNames &taken,
                                   int sourceIndex)
 {
     const QString folder = AddTrailingSeparator(Folder);
     QString out = folder + Name + Ext;
-    if (IsStringInList(out, taken)) {
+    if (taken.contains(out)) {
         const ConflictChoice choice =
             ask(NameConflict::InJobList, QCoreApplication::translate("ConversionMessages",
                                              "File already exists in conversion list"), out);
         if (choice.answer == caCancel)
             return QString();
-        out = ResolveNameConflict(true, choice.answer, folder, Ext, taken, Name, prompts_, caption_);
+        out = ResolveNameConflict(true, choice.answer, folder, Ext, taken.list(), Name, prompts_, caption_);
     }
     if (out != kSkip && PathEntryExists(out)) {
         const ConflictChoice choice = ask(NameConflict::FileExists, QCoreApplication::translate("ConversionMessages",
                                                                         "The file already exists"), out);
         if (choice.answer == caCancel)
             return QString();
-        out = ResolveNameConflict(false, choice.answer, folder, Ext, taken, Name, prompts_, caption_);
+        out = ResolveNameConflict(false, choice.answer, folder, Ext, taken.list(), Name, prompts_, caption_);
     }
     if (out != kSkip && !out.isEmpty() && isUnreadSource(out, sourceIndex)) {
-        Name = GetUniqueFileName(folder, Ext, Name, 1, taken);
+        Name = GetUniqueFileName(folder, Ext, Name, 1, taken.list());
         out = folder + Name + Ext;
     }
     return out;
@@ -169,7 +177,7 @@ bool RefuseNameWithSeparator(const QString &name, UserPrompts &Prompts, const QS
 QStringList BuildOutputNames(const QStringList &SrcFiles, const TConvertInfo &Info, UserPrompts &Prompts,
                              const QString &Caption, const LocalClock &Clock)
 {
-    QStringList names;
+    TakenNames names;
     const QString ext = u'.' + GetFormatExt(Info.Format).toLower();
     const QString folder = AddTrailingSeparator(Info.DesFolder);
     OutputNameSettler settler(SrcFiles, Prompts, Caption);
@@ -184,18 +192,18 @@ QStringList BuildOutputNames(const QStringList &SrcFiles, const TConvertInfo &In
             Prompts.showMessage(MessageId::OutputNameEmpty, QCoreApplication::translate("ConversionMessages",
                                                                 "File name can't be empty."), Caption,
                                 MessageIcon::Information, MessageButton::Yes);
-            return names;
+            return names.list();
         }
         if (RefuseNameWithSeparator(name, Prompts, Caption))
-            return names;
+            return names.list();
         name = FitFileName(name, ext);
 
         const QString out = settler.settle(folder, name, ext, names, i);
         if (out.isEmpty())
             return {};
-        names.append(out);
+        names.add(out);
     }
-    return names;
+    return names.list();
 }
 
 QString RenamePreview(qint32 PreNameIdx, const QString &Text, qint32 sufNameIdx, quint8 Format)

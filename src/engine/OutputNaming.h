@@ -9,6 +9,7 @@
 #include "util/FileSystem.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -45,6 +46,20 @@ bool RefuseNameWithSeparator(const QString &name, UserPrompts &Prompts, const QS
 // output of the job, with a file on disk, and with a source the job has still to read. Such a
 // source is never overwritten before it is read: its clash is settled by renaming, and the later
 // source keeps the plain name.
+// The output paths a job has handed out, in order, with a quick look-up: a source of ten thousand
+// frames asks about each of its names.
+class TakenNames {
+public:
+    explicit TakenNames(const QStringList &names = {});
+    void add(const QString &path);
+    bool contains(const QString &path) const { return set_.contains(path); }
+    const QStringList &list() const { return list_; }
+
+private:
+    QStringList list_;
+    QSet<QString> set_;
+};
+
 class OutputNameSettler {
 public:
     OutputNameSettler(const QStringList &sources, UserPrompts &prompts, const QString &caption);
@@ -52,7 +67,7 @@ public:
     // Settles Folder + Name + Ext for the output of source `sourceIndex`, given the names the job
     // has handed out (`taken`). Returns the path or "skip", and the empty text when the user
     // cancelled. Name becomes the name chosen.
-    QString settle(const QString &Folder, QString &Name, const QString &Ext, const QStringList &taken,
+    QString settle(const QString &Folder, QString &Name, const QString &Ext, const TakenNames &taken,
                    int sourceIndex);
 
 private:

@@ -3,7 +3,8 @@
 #include "util/FileSystem.h"
 
 PerFileJob::PerFileJob(JobContext &job, const TConvertInfo &Info, SourceReader::Choices reading)
-    : job_(job), info_(Info), reader_(job, Info, reading), settler_(Info.SrcFiles, job.prompts, job.caption)
+    : job_(job), info_(Info), reader_(job, Info, reading), settler_(Info.SrcFiles, job.prompts, job.caption),
+      taken_(Info.DesFiles)
 {
 }
 
@@ -32,7 +33,7 @@ TConvertReturnInfo PerFileJob::run()
         job_.showConvertingName(info_, source);
 
         bool multiFrame = false;
-        const int frames = SourceReader::framesOf(source, multiFrame);
+        const int frames = reader_.framesOf(source, multiFrame);
         const Outcome outcome = multiFrame ? convertFrames(i, frames) : convertWhole(i);
         if (outcome == Outcome::EndJob)
             break;
@@ -79,7 +80,7 @@ PerFileJob::Outcome PerFileJob::convertFrames(int i, int frames)
             return Outcome::EndJob; // the user cancelled the name-conflict dialog
         if (path == kSkipEntry)
             continue;
-        framesWritten_ << path;
+        taken_.add(path);
         anyWritten = job_.save(path, info_.DesFiles[i]) || anyWritten;
     }
     // A source counts once, and only when at least one of its frames was written.
@@ -95,5 +96,5 @@ QString PerFileJob::frameOutputName(int i, int k)
         return destination; // settled when the job's names were made
     const OutputPath parts = SplitOutputPath(destination);
     QString name = parts.title + u'(' + QString::number(k) + u')';
-    return settler_.settle(parts.folder, name, parts.ext, info_.DesFiles + framesWritten_, i);
+    return settler_.settle(parts.folder, name, parts.ext, taken_, i);
 }

@@ -27,5 +27,7 @@ private:
     const TConvertInfo &info_;
     SourceReader reader_;
     OutputNameSettler settler_;
-    QStringList framesWritten_; // names given to frames so far
+    // The names handed out so far: the job's destinations, then those given to frames. Kept
+    // whole, so that a source of thousands of frames does not copy it for every frame.
+    TakenNames taken_;
 };

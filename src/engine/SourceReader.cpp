@@ -5,6 +5,7 @@
 #include "util/FileSystem.h"
 
 #include <QCoreApplication>
+#include <QtMath>
 
 SourceReader::SourceReader(JobContext &job, const TConvertInfo &Info, Choices choices)
     : job_(job), info_(Info), choices_(choices)
@@ -23,7 +24,8 @@ ReadOptions SourceReader::options(quint8 steps) const
 bool SourceReader::load(int i, Layout layout, const ReadOptions &options)
 {
     const QString &source = info_.SrcFiles[i];
-    const bool loaded = layout == Layout::Frames ? loadNow(source, options) : loadAhead(source, options);
+    const bool loaded = layout == Layout::Frames ? loadFrame(source, options) : loadAhead(source, options);
+    prefetch_.holdJobPicture(job_.image.Bitmap.sizeInBytes());
     // Only now, with this source's own read taken, may the next one start.
     if (options.ImageIndex == 0)
         readNextAhead(i, options);
@@ -34,6 +36,14 @@ bool SourceReader::loadNow(const QString &source, const ReadOptions &options)
 {
     job_.io.reset();
     return report(source, LoadImageFile(source, options, job_.image, job_.io));
+}
+
+bool SourceReader::loadFrame(const QString &source, const ReadOptions &options)
+{
+    if (!frames_ || frames_->path() != source)
+        frames_ = std::make_unique<FrameSource>(source);
+    job_.io.reset();
+    return report(source, frames_->read(options, job_.image, job_.io));
 }
 
 bool SourceReader::loadAhead(const QString &source, const ReadOptions &options)
@@ -90,17 +100,33 @@ std::function<QSize(QSize)> SourceReader::shrinkOnLoadHint(quint8 steps) const
     return [manager, request = info_.PSizeInfo](QSize full) {
         qint32 W = 0, H = 0;
         manager->GetResampleSize(full.width(), full.height(), request, W, H);
-        return QSize(2 * qMax(1, W), 2 * qMax(1, H));
+        // 1.4 times the size: the reader's scaled transform has already filtered the picture, and
+        // with that much left to the resampler the output stays within a level of a full decode
+        // (nearer 1 it drifts to 1.5 levels). 12 MP and 8 MP photos fitted into 1024 x 768 still
+        // decode at 1/2, 24 MP ones at 1/4.
+        return QSize(qCeil(1.4 * qMax(1, W)), qCeil(1.4 * qMax(1, H)));
     };
+}
+
+void SourceReader::stop()
+{
+    prefetch_.cancel();
+    frames_.reset();
 }
 
 int SourceReader::framesOf(const QString &source, bool &multiFrame)
 {
+    frames_.reset();
+    // The type comes from the file's first and last bytes: a whole picture is left to its read
+    // ahead, which reads it once.
     ImageFileType type = ImageFileType::Unknown;
     (void)DetectFileType(source, type);
     multiFrame = type == ImageFileType::Gif || type == ImageFileType::Tiff;
+    if (!multiFrame)
+        return 1;
+    frames_ = std::make_unique<FrameSource>(source);
     int frames = 1;
-    if (multiFrame && !CountImages(source, frames).ok())
+    if (!frames_->count(frames).ok())
         frames = 1; // the load reports why the file cannot be read
     return frames;
 }

@@ -41,6 +41,19 @@ public:
     virtual IOResult finish(IOContext &context) = 0;
 };
 
+// The images of one file held in memory, read one after another: the frames of a GIF, the pages
+// of a TIFF. The reader keeps what it has parsed between reads, so a file read in order costs
+// one image's decode per image however many come before it; an image before the last one read
+// may cost a fresh start from the first.
+class FrameReader {
+public:
+    virtual ~FrameReader() = default;
+    // How many images the file holds, as ImageCodec::imageCount says.
+    virtual IOResult count(int &count) = 0;
+    // Decodes image options.ImageIndex as ImageCodec::read does.
+    virtual IOResult read(const ReadOptions &options, WorkImage &image, IOContext &context) = 0;
+};
+
 // The file names a codec goes by, in lower case and without the dot.
 struct CodecExtensions {
     // The names a folder scan gathers for this codec to read.
@@ -70,6 +83,11 @@ public:
     // before allocating, call context.progress() as it goes, and never crash or hang on bad data.
     virtual IOResult read(const QByteArray &data, const ReadOptions &options, WorkImage &image,
                           IOContext &context) const = 0;
+
+    // A reader of the file's images that keeps `data` and what it parsed from one image to the
+    // next. The default serves each image with imageCount() and read(), which suits the formats
+    // of a single picture; the formats of many override it.
+    virtual std::unique_ptr<FrameReader> openFrames(QByteArray data) const;
 
     virtual bool canWrite() const { return false; }
     virtual IOResult write(const WorkImage &image, ByteSink &sink, IOContext &context) const;

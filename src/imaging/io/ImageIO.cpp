@@ -103,11 +103,16 @@ IOResult LoadImageData(const QByteArray &data, const ReadOptions &options, WorkI
     const ImageCodec *codec = CodecForType(type);
     if (!codec)
         return IOResult::cannotOpen(QStringLiteral("Unknown file format"));
+    return LoadIntoWorkImage(type, image, [&](WorkImage &loaded) { return codec->read(data, options, loaded, context); });
+}
+
+IOResult LoadIntoWorkImage(ImageFileType type, WorkImage &image, const std::function<IOResult(WorkImage &)> &decode)
+{
     // Keep the caller's write parameters, start every load-side field afresh.
     WorkImage loaded;
     loaded.Params = image.Params;
     ResetLoadedInfo(loaded.Params);
-    IOResult result = codec->read(data, options, loaded, context);
+    IOResult result = decode(loaded);
     if (!result.ok())
         return result;
     if (loaded.Bitmap.isNull())

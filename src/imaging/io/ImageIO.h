@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The largest source file read. Anything larger is refused as "cannot open".
@@ -26,6 +27,9 @@ IOResult CountImages(const QString &path, int &count);
 
 IOResult LoadImageFile(const QString &path, const ReadOptions &options, WorkImage &image, IOContext &context);
 IOResult LoadImageData(const QByteArray &data, const ReadOptions &options, WorkImage &image, IOContext &context);
+// Runs `decode` on a fresh image that keeps image's write parameters and starts every load-side
+// field afresh; only a decode that delivers a picture replaces image, tagged with `type`.
+IOResult LoadIntoWorkImage(ImageFileType type, WorkImage &image, const std::function<IOResult(WorkImage &)> &decode);
 
 IOResult SaveImageFile(const QString &path, const WorkImage &image, IOContext &context);
 

@@ -49,6 +49,44 @@ private:
     int frames_ = 0;
 };
 
+// The shown frame and what the file says of it, as a load delivers them.
+void deliver(const GifComposite &composite, WorkImage &image)
+{
+    image.Bitmap = composite.Canvas;
+    IOParams &params = image.Params;
+    params.OriginalWidth = composite.Canvas.width();
+    params.OriginalHeight = composite.Canvas.height();
+    params.BitsPerSample = composite.ColorBits;
+    params.SamplesPerPixel = 1;
+    params.ImageCount = composite.FrameCount;
+    params.GifDelayTime = composite.DelayTime;
+    params.Xmp = composite.Xmp;
+}
+
+IOResult readFrame(GifCompositor &compositor, int index, WorkImage &image, IOContext &context)
+{
+    GifComposite composite;
+    IOResult result = compositor.composite(index, context, composite);
+    if (result.ok())
+        deliver(composite, image);
+    return result;
+}
+
+// The frames of an animation in turn, on a canvas kept from one frame to the next.
+class GifFrames final : public FrameReader {
+public:
+    explicit GifFrames(QByteArray data) : compositor_(std::move(data)) {}
+
+    IOResult count(int &count) override { return compositor_.frameCount(count); }
+    IOResult read(const ReadOptions &options, WorkImage &image, IOContext &context) override
+    {
+        return readFrame(compositor_, options.ImageIndex, image, context);
+    }
+
+private:
+    GifCompositor compositor_;
+};
+
 bool isGif(QByteArrayView head, QByteArrayView)
 {
     return HasBytesAt(head, 0, "GIF87a", 6) || HasBytesAt(head, 0, "GIF89a", 6);
@@ -67,20 +105,13 @@ public:
 
     IOResult read(const QByteArray &data, const ReadOptions &options, WorkImage &image, IOContext &context) const override
     {
-        GifComposite composite;
-        IOResult result = CompositeGifFrame(data, options.ImageIndex, context, composite);
-        if (!result.ok())
-            return result;
-        image.Bitmap = composite.Canvas;
-        IOParams &params = image.Params;
-        params.OriginalWidth = composite.Canvas.width();
-        params.OriginalHeight = composite.Canvas.height();
-        params.BitsPerSample = composite.ColorBits;
-        params.SamplesPerPixel = 1;
-        params.ImageCount = composite.FrameCount;
-        params.GifDelayTime = composite.DelayTime;
-        params.Xmp = composite.Xmp;
-        return result;
+        GifCompositor compositor(data);
+        return readFrame(compositor, options.ImageIndex, image, context);
+    }
+
+    std::unique_ptr<FrameReader> openFrames(QByteArray data) const override
+    {
+        return std::make_unique<GifFrames>(std::move(data));
     }
 
     bool canWrite() const override { return true; }

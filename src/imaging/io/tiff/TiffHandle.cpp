@@ -154,6 +154,13 @@ bool TiffHandle::close()
     return state_->errorCount == before;
 }
 
+void TiffHandle::clearMessages()
+{
+    state_->errorCount = 0;
+    state_->firstError.clear();
+    state_->firstWarning.clear();
+}
+
 QString TiffHandle::firstError(const QString &fallback) const
 {
     return state_->firstError.isEmpty() ? fallback : state_->firstError;

@@ -43,6 +43,8 @@ public:
     // The first error libtiff reported, or fallback when there was none.
     QString firstError(const QString &fallback) const;
     QString firstWarning() const { return state_->firstWarning; }
+    // Forgets the errors and warnings reported so far, so that the next ones name what follows.
+    void clearMessages();
 
 private:
     TiffHandle() : state_(std::make_unique<TiffHandleState>()) {}

@@ -1,5 +1,6 @@
 #include "imaging/io/tiff/TiffReader.h"
 
+#include "imaging/io/DataBound.h"
 #include "imaging/io/PixelBudget.h"
 #include "imaging/io/metadata/Exif.h"
 #include "imaging/io/tiff/TiffHandle.h"
@@ -379,29 +380,91 @@ void readResolution(TIFF *tiff, IOParams &params)
         params.DpiY = y * perInch;
 }
 
+// The most a page's stored bytes can grow into when decoded, for the codings whose worst case
+// is known and cheap to state; 0 for the others.
+qint64 maxExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return kUncompressedExpansion;
+    case COMPRESSION_PACKBITS: return 64;   // a two-byte run of 128 bytes
+    case COMPRESSION_LZW: return 4096;      // a code of at least 9 bits gives at most 4096 bytes
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;  // deflate's ceiling: 258 bytes for two bits
+    default: return 0;
+    }
+}
+
+// A page whose strips or tiles claim more decoded bytes than the whole file could hold under
+// its coding is refused before the bitmap is allocated.
+IOResult checkDataCanHold(TIFF *tiff, const PageLayout &page, qint64 fileSize)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const qint64 expansion = maxExpansion(compression);
+    if (expansion == 0)
+        return IOResult::success();
+    const qint64 rowBytes = (qint64(page.width) * page.bitsPerSample * page.samplesPerPixel + 7) / 8;
+    return CheckDataCanHold(page.width, page.height, rowBytes * page.height, fileSize, expansion);
+}
+
 } // namespace
 
-IOResult CountTiffPages(const QByteArray &data, int &count)
+TiffPages::TiffPages(QByteArray data) : data_(std::move(data)), handle_(TiffHandle::openForReading(data_)) {}
+
+IOResult TiffPages::count(int &count)
 {
-    TiffHandle handle = TiffHandle::openForReading(data);
-    if (!handle.tiff())
-        return IOResult::cannotOpen(handle.firstError(QStringLiteral("Not a readable TIFF file")));
-    // libtiff stops at a directory chain that loops back on itself.
-    count = int(TIFFNumberOfDirectories(handle.tiff()));
+    if (count_ < 0) {
+        if (!handle_.tiff()) {
+            count = 0;
+            return IOResult::cannotOpen(handle_.firstError(QStringLiteral("Not a readable TIFF file")));
+        }
+        // libtiff stops at a directory chain that loops back on itself.
+        count_ = int(TIFFNumberOfDirectories(handle_.tiff()));
+    }
+    count = count_;
     return count > 0 ? IOResult::success() : IOResult::cannotOpen(QStringLiteral("TIFF file without images"));
 }
 
-IOResult ReadTiffPage(const QByteArray &data, const ReadOptions &options, WorkImage &image, IOContext &context)
+IOResult TiffPages::moveTo(int index)
 {
-    TiffHandle handle = TiffHandle::openForReading(data);
-    TIFF *tiff = handle.tiff();
-    if (!tiff)
-        return IOResult::cannotOpen(handle.firstError(QStringLiteral("Not a readable TIFF file")));
-    const int pages = int(TIFFNumberOfDirectories(tiff));
+    TIFF *tiff = handle_.tiff();
+    // The handle opens on the first page; a page not yet read is where it stands.
+    if (index == current_ && !currentRead_)
+        return IOResult::success();
+    // Messages name the page being read, not one read before it.
+    handle_.clearMessages();
+    currentRead_ = false;
+    if (index > current_ && current_ >= 0) {
+        // The next directory is found from the one the handle is on, not by a walk from the first.
+        for (; current_ < index; ++current_) {
+            if (!TIFFReadDirectory(tiff)) {
+                current_ = -1;
+                return IOResult::cannotOpen(handle_.firstError(QStringLiteral("Unreadable TIFF directory")));
+            }
+        }
+        return IOResult::success();
+    }
+    if (!TIFFSetDirectory(tiff, tdir_t(index))) {
+        current_ = -1;
+        return IOResult::cannotOpen(handle_.firstError(QStringLiteral("Unreadable TIFF directory")));
+    }
+    current_ = index;
+    return IOResult::success();
+}
+
+IOResult TiffPages::read(const ReadOptions &options, WorkImage &image, IOContext &context)
+{
+    if (!handle_.tiff())
+        return IOResult::cannotOpen(handle_.firstError(QStringLiteral("Not a readable TIFF file")));
+    int pages = 0;
+    (void)count(pages); // a file without a directory has no page to give
     if (options.ImageIndex < 0 || options.ImageIndex >= pages)
         return IOResult::cannotOpen(QStringLiteral("The TIFF file has no page %1").arg(options.ImageIndex + 1));
-    if (!TIFFSetDirectory(tiff, tdir_t(options.ImageIndex)))
-        return IOResult::cannotOpen(handle.firstError(QStringLiteral("Unreadable TIFF directory")));
+    if (IOResult moved = moveTo(options.ImageIndex); !moved.ok())
+        return moved;
+    currentRead_ = true;
+    TIFF *tiff = handle_.tiff();
+    const TiffHandle &handle = handle_;
 
     const PageLayout page = pageLayout(tiff);
     if (page.width == 0 || page.height == 0)
@@ -410,6 +473,8 @@ IOResult ReadTiffPage(const QByteArray &data, const ReadOptions &options, WorkIm
         return budget;
     if (page.bitsPerSample == 0 || page.bitsPerSample > (page.sampleFormat == SAMPLEFORMAT_IEEEFP ? 64 : 32))
         return IOResult::cannotOpen(QStringLiteral("TIFF samples of %1 bits cannot be read").arg(page.bitsPerSample));
+    if (IOResult bound = checkDataCanHold(tiff, page, data_.size()); !bound.ok())
+        return bound;
 
     // The narrowest path that keeps the page's form: bilevel, grey and palette pages directly;
     // what libtiff's RGBA interface converts through it; the remaining sample layouts one by one.
@@ -441,9 +506,19 @@ IOResult ReadTiffPage(const QByteArray &data, const ReadOptions &options, WorkIm
     params.SamplesPerPixel = page.samplesPerPixel;
     params.ImageCount = pages;
     readResolution(tiff, params);
-    ReadTiffMetadata(tiff, data, params);
+    ReadTiffMetadata(tiff, data_, params);
     image.Bitmap = bitmap;
     if (!context.progress(100))
         return IOResult::aborted();
     return result;
+}
+
+IOResult CountTiffPages(const QByteArray &data, int &count)
+{
+    return TiffPages(data).count(count);
+}
+
+IOResult ReadTiffPage(const QByteArray &data, const ReadOptions &options, WorkImage &image, IOContext &context)
+{
+    return TiffPages(data).read(options, image, context);
 }

@@ -308,6 +308,9 @@ TEST(GifRead, HugeSizesAreRefusedBeforeAllocating)
         {"screen 65535 x 65535", handMadeGif(65535, 65535, 1, 1)},
         {"frame 65535 x 65535 on a 1 x 1 screen", handMadeGif(1, 1, 65535, 65535)},
         {"frame 65535 x 65535 on an empty screen", handMadeGif(0, 0, 65535, 65535)},
+        // Within the pixel budget, but far beyond what a few bytes of LZW can fill.
+        {"screen 16384 x 16384 of a few bytes", handMadeGif(16384, 16384, 1, 1)},
+        {"frame 16384 x 16384 of a few bytes", handMadeGif(0, 0, 16384, 16384)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,6 +319,25 @@ TEST(GifRead, HugeSizesAreRefusedBeforeAllocating)
         EXPECT_EQ(result.status, IOStatus::CannotOpen);
         EXPECT_TRUE(image.Bitmap.isNull());
     }
+}
+
+// The bound on the canvas is LZW's worst case, so a real picture that compresses very well is
+// never refused by it.
+TEST(GifRead, LargeCanvasOfOneColourStillReads)
+{
+    WorkImage flat;
+    flat.Bitmap = QImage(3000, 3000, QImage::Format_Indexed8);
+    flat.Bitmap.setColorTable({qRgb(10, 20, 30), qRgb(200, 100, 0)});
+    flat.Bitmap.fill(1);
+    MemorySink sink;
+    IOContext context;
+    ASSERT_TRUE(GifCodec().write(flat, sink, context).ok());
+    ASSERT_LT(sink.bytes().size(), 3000 * 3000 / 1000) << "the fixture must compress a thousandfold";
+    WorkImage image;
+    const IOResult result = readFrame(sink.bytes(), 0, image);
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    EXPECT_EQ(image.Bitmap.size(), QSize(3000, 3000));
+    EXPECT_EQ(image.Bitmap.pixel(2999, 2999), qRgb(200, 100, 0));
 }
 
 TEST(GifRead, NotAGifAndMissingFramesAreErrors)
