@@ -7,6 +7,7 @@
 #   bench/make-corpus.sh --count N DIR     N files: the photos in turn, repeated as often as
 #                                          needed (--count 200 for the peak-memory run,
 #                                          --count 5 for a quick check)
+#   bench/make-corpus.sh --camera DIR      the camera-size set (see camera_photos below)
 #
 # The cache is $VELMOZ_BENCH_CACHE, by default build-bench/bench-cache in the repository.
 # DIR holds plain copies, so no tool can ever write through a link into the cache; its other
@@ -44,15 +45,40 @@ sources=(
 )
 min_pixels=8000000
 
+# The camera-size set: the sizes ordinary cameras write (12 MP 4:3, 8 MP 4:3, 24 MP 3:2, and two
+# upright), which the wallpapers above are not. Each is made from one of the photos above:
+# a crop at the photo's own pixels where the photo is large enough, so its detail is the
+# camera's; for 24 MP the photo is cropped to 3:2 and enlarged (Lanczos, 1.2 to 1.6 times).
+# Every one then gets Gaussian noise of a few levels: the grain of a camera's sensor, which
+# the wallpapers lost to noise reduction and enlarging smooths away, and the detail that is
+# hardest to shrink without aliasing. All are encoded as cameras do: quality 92, chroma
+# subsampled 4:2:0 (cjpeg's default).
+#   name in the set|photo|crop (centred, in the photo's pixels)|final size
+camera_photos=(
+  "cam12_dragonfly.jpg|Dragonfly_by_Bolly.jpg|4000x3000|4000x3000"
+  "cam12_kleiber.jpg|Kleiber_by_Lukas_Baubkus.jpg|4000x3000|4000x3000"
+  "cam12_sea_upright.jpg|Infinite-Sea_by_Aury88.jpg|3000x4000|3000x4000"
+  "cam08_bridge.jpg|Bridge_by_Sander_Klootwijk.jpg|3264x2448|3264x2448"
+  "cam08_sunset.jpg|sunset_by_Aitzol_Berasategi.jpg|3264x2448|3264x2448"
+  "cam08_seeding.jpg|seeding_by_Clements_Engelhardt.jpg|3264x2448|3264x2448"
+  "cam08_wine_upright.jpg|Wine_by_Jakkub_Mede.jpg|2448x3264|2448x3264"
+  "cam24_kleiber.jpg|Kleiber_by_Lukas_Baubkus.jpg|5087x3391|6000x4000"
+  "cam24_sunset.jpg|sunset_by_Aitzol_Berasategi.jpg|4272x2848|6000x4000"
+  "cam24_seeding.jpg|seeding_by_Clements_Engelhardt.jpg|4482x2988|6000x4000"
+  "cam24_dragonfly.jpg|Dragonfly_by_Bolly.jpg|4224x2816|6000x4000"
+)
+
 usage() {
-  echo "usage: $0 [--count N] DIR" >&2
+  echo "usage: $0 [--count N | --camera] DIR" >&2
   exit 2
 }
 
 count=0
+camera=false
 while (( $# > 0 )); do
   case $1 in
     --count) [[ $# -ge 2 && $2 =~ ^[1-9][0-9]*$ ]] || usage; count=$2; shift 2 ;;
+    --camera) camera=true; shift ;;
     -h|--help) usage ;;
     -*) usage ;;
     *) break ;;
@@ -120,9 +146,40 @@ extract_photos() {
   mv "$manifest.partial" "$manifest"
 }
 
+# Made once into the cache, like the photos: the enlarging and the encoding take a minute.
+make_camera_photos() {
+  local made=$cache/camera entry name photo crop size seed=0
+  rm -rf "$made"
+  mkdir -p "$made"
+  for entry in "${camera_photos[@]}"; do
+    IFS='|' read -r name photo crop size <<< "$entry"
+    seed=$((seed + 1))
+    convert "$photos/$photo" -gravity center -crop "$crop+0+0" +repage -filter Lanczos -resize "$size!" \
+        -seed "$seed" -attenuate 0.2 +noise Gaussian ppm:- |
+      cjpeg -quality 92 -sample 2x2 > "$made/$name"
+    printf '%s\t%s\tfrom %s, crop %s\n' "$name" "$size" "$photo" "$crop" >> "$made/SOURCES.partial"
+  done
+  mv "$made/SOURCES.partial" "$made/SOURCES.txt"
+}
+
 if [[ ! -s $manifest ]]; then
   download_packages
   extract_photos
+fi
+
+if $camera; then
+  # A changed list makes the set anew.
+  stamp=$(printf '%s\n' "${camera_photos[@]}" | md5sum)
+  if [[ $(cat "$cache/camera/.list" 2>/dev/null) != "$stamp" ]]; then
+    make_camera_photos
+    echo "$stamp" > "$cache/camera/.list"
+  fi
+  mkdir -p "$dest"
+  find "$dest" -maxdepth 1 -name '*.jpg' -delete
+  cp "$cache/camera"/*.jpg "$dest/"
+  echo "Camera-size corpus: ${#camera_photos[@]} files in $dest (name, size, made from):"
+  awk -F'\t' '{ printf "  %-24s %-10s %s\n", $1, $2, $3 }' "$cache/camera/SOURCES.txt"
+  exit 0
 fi
 
 mapfile -t names < <(cut -f1 "$manifest")

@@ -167,7 +167,15 @@ title[M]="peak memory: J1 on the many-file corpus (the photos repeated; 200 file
 M_tools=("velmoz-batch" "vipsthumbnail")
 job_M() { job_J1 "$@"; }
 
-jobs=(J1 J2 J3 J4 J5 J6 M)
+# J1 again on photos of the sizes cameras write (12, 8 and 24 MP), where the choice of the
+# shrink-on-load scale matters most: see make-corpus.sh --camera.
+title[C]="J1 on the camera-size set (12 MP 4:3, 8 MP 4:3, 24 MP 3:2)"
+C_tools=("velmoz-batch" "vipsthumbnail" "vipsthumbnail, 2 processes" "floor: djpeg | cjpeg, 2 processes")
+notes["C|vipsthumbnail, 2 processes"]=${notes["J1|vipsthumbnail, 2 processes"]}
+notes["C|floor: djpeg | cjpeg, 2 processes"]=${notes["J1|floor: djpeg | cjpeg, 2 processes"]}
+job_C() { job_J1 "$@"; }
+
+jobs=(J1 C J2 J3 J4 J5 J6 M)
 
 in_two_halves() {
   local src=$1 first second status=0
@@ -258,7 +266,11 @@ expected_outputs() {
 }
 
 source_of() {
-  if [[ $1 == M ]]; then echo "$work/corpus-many"; else echo "$work/corpus"; fi
+  case $1 in
+    M) echo "$work/corpus-many" ;;
+    C) echo "$work/corpus-camera" ;;
+    *) echo "$work/corpus" ;;
+  esac
 }
 
 # Tools that cannot run here get a row that says why, instead of a failure in every round.
@@ -289,6 +301,13 @@ drop_tool() {
 }
 
 # The quality check ----------------------------------------------------------------------------
+
+# J1's outputs with and without shrink-on-load, per photo set: shrink_on_load_bench runs the job
+# both ways on its own (the timed rounds are not touched) and reads the outputs back with libjpeg.
+j1_shrink_on_load_difference() {
+  echo "Shrink-on-load, J1 with against without (mean absolute difference of the JPEG outputs):"
+  "$build/bench/shrink_on_load_bench" "$work/corpus" "$work/corpus-camera" | sed 's/^/  /'
+}
 
 # Mean absolute difference per channel between J2's outputs with and without shrink-on-load,
 # from the last round, in levels of 255.
@@ -331,7 +350,7 @@ build_velmoz() {
   step "Building velmoz-batch (Release) in $build"
   if ! { cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
            -DVELMOZ_BUILD_TESTS=OFF -DVELMOZ_BUILD_BENCH=ON &&
-         ninja -C "$build" velmoz-batch; } > "$work/build.log" 2>&1; then
+         ninja -C "$build" velmoz-batch shrink_on_load_bench; } > "$work/build.log" 2>&1; then
     tail -n 30 "$work/build.log" >&2
     echo "The build failed; the whole log is $work/build.log" >&2
     exit 1
@@ -347,10 +366,13 @@ make_corpora() {
     "$here/make-corpus.sh" "$work/corpus" >&2
   fi
   "$here/make-corpus.sh" --count "$many" "$work/corpus-many" > /dev/null
+  "$here/make-corpus.sh" --camera "$work/corpus-camera" >&2
   python3 "$here/jpeg_streams.py" scale "${box%x*}" "${box#*x}" "$work/corpus"/*.jpg \
     > "$work/corpus.scales"
   python3 "$here/jpeg_streams.py" scale "${box%x*}" "${box#*x}" "$work/corpus-many"/*.jpg \
     > "$work/corpus-many.scales"
+  python3 "$here/jpeg_streams.py" scale "${box%x*}" "${box#*x}" "$work/corpus-camera"/*.jpg \
+    > "$work/corpus-camera.scales"
 }
 
 describe_setup() {
@@ -370,7 +392,7 @@ describe_setup() {
   echo "libvips:        $(vips --version)"
   echo "libjpeg-turbo:  $(djpeg -version 2>&1 | head -n 1)"
   echo "libtiff:        $(tiffcp 2>&1 | head -n 1)"
-  echo "Corpus:         $files photos, $megapixels megapixels in all; many-file corpus: $(find "$work/corpus-many" -name '*.jpg' | wc -l) files"
+  echo "Corpus:         $files photos, $megapixels megapixels in all; many-file corpus: $(find "$work/corpus-many" -name '*.jpg' | wc -l) files; camera-size set: $(find "$work/corpus-camera" -name '*.jpg' | wc -l) photos"
   echo "Rounds:         $rounds, each tool once per round in a rotated order; medians over the rounds"
 }
 
@@ -417,7 +439,7 @@ main() {
   step "Benchmark"
   echo "$setup" >&2
   # Read once, so that the first round does not pay for the disk alone.
-  cat "$work/corpus"/*.jpg "$work/corpus-many"/*.jpg > /dev/null
+  cat "$work/corpus"/*.jpg "$work/corpus-many"/*.jpg "$work/corpus-camera"/*.jpg > /dev/null
   run_rounds "$rounds"
 
   step "Results"
@@ -425,6 +447,7 @@ main() {
   python3 "$here/report.py" "$runs" "$work/jobs.tsv"
   echo
   shrink_on_load_difference
+  j1_shrink_on_load_difference
 }
 
 main "$@"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -93,58 +94,64 @@ inline quint8 fromFixedPoint(int value)
 #define VELMOZ_VECTOR_CLONES
 #endif
 
-// Rows between two calls of the caller's breathe hook: a few milliseconds of work.
-constexpr int kRowsPerBreath = 32;
+// Output rows between two calls of the caller's breathe hook: a few milliseconds of work.
+constexpr int kRowsPerBreath = 16;
 
-void breatheAt(int y, const std::function<void()> &breathe)
-{
-    if (breathe && y % kRowsPerBreath == kRowsPerBreath - 1)
-        breathe();
-}
-
-// Every output row is a weighted sum of whole source rows.
-VELMOZ_VECTOR_CLONES void verticalPass(const QImage &in, QImage &out, int bytesPerRow, const Coefficients &c,
+// Every output row is a weighted sum of whole source rows (the vertical pass), then of that
+// row's pixels (the horizontal one). Row by row, so the vertically reduced row is still in the
+// cache when it is reduced across, and no picture of the intermediate size is ever allocated.
+template <int Channels>
+VELMOZ_VECTOR_CLONES void resampleRows(const QImage &in, QImage &out, const Coefficients &vertical,
+                                       const Coefficients &horizontal, bool premultiplied,
                                        const std::function<void()> &breathe)
 {
-    std::vector<int> acc(static_cast<std::size_t>(bytesPerRow));
+    const std::size_t bytesPerRow = std::size_t(in.width()) * Channels;
+    std::vector<int> acc(bytesPerRow);
+    // The vertically reduced row, a sample to an int: the horizontal pass then loads a pixel's
+    // channels as one vector and multiplies them without widening each byte.
+    std::vector<int> row(bytesPerRow);
     for (int y = 0; y < out.height(); ++y) {
-        breatheAt(y, breathe);
+        if (breathe && y % kRowsPerBreath == kRowsPerBreath - 1)
+            breathe();
         std::fill(acc.begin(), acc.end(), 0);
-        const int *w = &c.weights[std::size_t(y) * std::size_t(c.taps)];
-        const int first = c.first[std::size_t(y)];
-        for (int k = 0; k < c.taps; ++k) {
-            const int weight = w[k];
+        const int *wy = &vertical.weights[std::size_t(y) * std::size_t(vertical.taps)];
+        const int firstRow = vertical.first[std::size_t(y)];
+        for (int k = 0; k < vertical.taps; ++k) {
+            const int weight = wy[k];
             if (weight == 0)
                 continue;
-            const uchar *src = in.constScanLine(first + k);
+            const uchar *src = in.constScanLine(firstRow + k);
             int *a = acc.data();
-            for (int i = 0; i < bytesPerRow; ++i)
+            for (std::size_t i = 0; i < bytesPerRow; ++i)
                 a[i] += src[i] * weight;
         }
-        uchar *dst = out.scanLine(y);
-        for (int i = 0; i < bytesPerRow; ++i)
-            dst[i] = fromFixedPoint(acc[std::size_t(i)]);
-    }
-}
+        for (std::size_t i = 0; i < bytesPerRow; ++i)
+            row[i] = fromFixedPoint(acc[i]);
 
-template <int Channels>
-VELMOZ_VECTOR_CLONES void horizontalPass(const QImage &in, QImage &out, const Coefficients &c, bool premultiplied,
-                                         const std::function<void()> &breathe)
-{
-    for (int y = 0; y < out.height(); ++y) {
-        breatheAt(y, breathe);
-        const uchar *src = in.constScanLine(y);
         uchar *dst = out.scanLine(y);
         for (int x = 0; x < out.width(); ++x) {
-            const int *w = &c.weights[std::size_t(x) * std::size_t(c.taps)];
-            const int first = c.first[std::size_t(x)];
-            int acc[Channels] = {};
-            const uchar *p = src + first * Channels;
-            for (int k = 0; k < c.taps; ++k)
-                for (int ch = 0; ch < Channels; ++ch)
-                    acc[ch] += p[k * Channels + ch] * w[k];
-            for (int ch = 0; ch < Channels; ++ch)
-                dst[x * Channels + ch] = fromFixedPoint(acc[ch]);
+            const int *wx = &horizontal.weights[std::size_t(x) * std::size_t(horizontal.taps)];
+            const int *p = row.data() + std::size_t(horizontal.first[std::size_t(x)]) * Channels;
+            if constexpr (Channels == 4) {
+                // A pixel's four channels as one vector: the compiler does not find that on its own.
+                typedef int Sums __attribute__((vector_size(4 * sizeof(int))));
+                Sums sum = {};
+                for (int k = 0; k < horizontal.taps; ++k) {
+                    Sums samples;
+                    std::memcpy(&samples, p + k * 4, sizeof samples);
+                    sum += samples * wx[k];
+                }
+                sum = (sum + kHalf) >> kPrecision;
+                sum = sum < 0 ? 0 : sum > 255 ? 255 : sum;
+                typedef uchar Bytes __attribute__((vector_size(4)));
+                const Bytes bytes = __builtin_convertvector(sum, Bytes);
+                std::memcpy(dst + x * 4, &bytes, sizeof bytes);
+            } else {
+                int sum = 0;
+                for (int k = 0; k < horizontal.taps; ++k)
+                    sum += p[k] * wx[k];
+                dst[x] = fromFixedPoint(sum);
+            }
             // A cubic's overshoot must not leave a colour above its alpha.
             if constexpr (Channels == 4) {
                 if (premultiplied) {
@@ -189,15 +196,15 @@ QImage ResampleImageTo(const QImage &image, int width, int height, ResampleFilte
     const PixelLayout layout = NaturalLayout(image, AlphaMode::Premultiplied);
     const bool premultiplied = layout == PixelLayout::PremultipliedArgb;
     const QImage src = ToLayout(image, layout);
-    const int channels = src.depth() / 8;
-    QImage tall(src.width(), height, src.format());
-    verticalPass(src, tall, src.width() * channels, coefficients(src.height(), height, filter), breathe);
     QImage out(width, height, src.format());
+    if (out.isNull())
+        return QImage();
+    const Coefficients vertical = coefficients(src.height(), height, filter);
     const Coefficients horizontal = coefficients(src.width(), width, filter);
-    if (channels == 1)
-        horizontalPass<1>(tall, out, horizontal, false, breathe);
+    if (src.depth() == 8)
+        resampleRows<1>(src, out, vertical, horizontal, false, breathe);
     else
-        horizontalPass<4>(tall, out, horizontal, premultiplied, breathe);
+        resampleRows<4>(src, out, vertical, horizontal, premultiplied, breathe);
     CopyResolution(image, out);
     return FromLayout(out);
 }

@@ -9,8 +9,9 @@ enum class ResampleFilter { Nearest, Bilinear, Bicubic };
 // Scales the whole picture to exactly width x height.
 //
 // Works separably, one pass per axis with weights computed once per output row and column, in
-// fixed point on 8-bit samples: vertical pass first, because it runs over whole rows and
-// vectorises, then the horizontal one on the already reduced height. When shrinking, the kernel
+// fixed point on 8-bit samples, one output row at a time: the vertical pass first, because it runs
+// over whole rows and vectorises, then the horizontal one on that row while it is still in the
+// cache, so no picture of the intermediate size is made. When shrinking, the kernel
 // widens with the scale so every source pixel contributes (no aliasing). Pictures with alpha are
 // resampled premultiplied, so transparent pixels do not darken the edges.
 //

@@ -118,8 +118,8 @@ TEST(Resample, BreathesAllThroughALargePicture)
     for (const ResampleFilter filter : {ResampleFilter::Bilinear, ResampleFilter::Bicubic}) {
         int breaths = 0;
         const QImage breathing = ResampleImageTo(photo, 400, 640, filter, [&breaths] { ++breaths; });
-        // Both passes give 640 rows, one breath every 32 of them.
-        EXPECT_EQ(breaths, 2 * 640 / 32);
+        // 640 rows, one breath every 16 of them.
+        EXPECT_EQ(breaths, 640 / 16);
         EXPECT_EQ(breathing, ResampleImageTo(photo, 400, 640, filter));
     }
 }

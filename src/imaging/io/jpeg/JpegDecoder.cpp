@@ -63,12 +63,15 @@ IOResult headerError(const JpegErrorManager &errors, const QByteArray &data)
 
 // The DCT scale denominator (8, 4, 2, else 1) of the smallest decode of a stored size whose
 // sides are both at least minimum (minimum in stored terms); 1 when minimum is empty.
+//
+// Only these four of libjpeg's M/8 scales: for 3/8, 5/8, 6/8 and 7/8 libjpeg-turbo has no SIMD
+// inverse transform, and 5/8 to 7/8 decode slower than the full size does. The scaled transform
+// drops the frequencies the smaller size cannot hold, so a decode of just the minimum is
+// already filtered: the resampler that follows need not have pixels to spare.
 int scaleDenominator(QSize stored, QSize minimum)
 {
     if (minimum.isEmpty())
         return 1;
-    // Callers ask for a margin above their target (the engine asks for twice it), so a decode of
-    // exactly the minimum still leaves the resampler pixels to filter.
     for (const int denominator : {8, 4, 2}) {
         const int width = (stored.width() + denominator - 1) / denominator;
         const int height = (stored.height() + denominator - 1) / denominator;

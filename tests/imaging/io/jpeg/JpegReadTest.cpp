@@ -280,6 +280,53 @@ const ScaleCase kScaleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Scales, JpegShrinkOnLoad, testing::ValuesIn(kScaleCases),
                          [](const testing::TestParamInfo<ScaleCase> &info) { return std::string(info.param.name); });
 
+// The job's hint is 1.4 times the size the picture is resampled to (here fitted into 1024 x 768):
+// the common camera sizes must come out at the power-of-two scale that still covers it, never at
+// full size. Scales of other eighths are passed over: libjpeg-turbo decodes them with plain C inverse
+// transforms, slower than a full-size decode.
+struct CameraScaleCase {
+    const char *name;
+    QSize full;
+    QSize hint;
+    int eighths; // the scale chosen, in eighths
+    QSize delivered;
+};
+
+void PrintTo(const CameraScaleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class JpegCameraScale : public testing::TestWithParam<CameraScaleCase> {};
+
+TEST_P(JpegCameraScale, DeliversThePowerOfTwoScaleCoveringTheHint)
+{
+    const CameraScaleCase &c = GetParam();
+    ReadOptions options;
+    options.MinimumSize = c.hint;
+    const Decoded decoded = DecodeWithCodec(JpegWithMarkers(c.full, {}, QImage::Format_Grayscale8), options);
+    ASSERT_TRUE(decoded.result.ok()) << decoded.result.message.toStdString();
+    // libjpeg rounds a scaled side up.
+    const QSize scaled((c.full.width() * c.eighths + 7) / 8, (c.full.height() * c.eighths + 7) / 8);
+    EXPECT_EQ(scaled, c.delivered);
+    EXPECT_EQ(decoded.image.Bitmap.size(), c.delivered);
+    EXPECT_TRUE(decoded.image.Bitmap.width() >= c.hint.width() && decoded.image.Bitmap.height() >= c.hint.height());
+    EXPECT_EQ(decoded.image.Params.ReducedOnLoad, c.eighths < 8);
+}
+
+const CameraScaleCase kCameraScaleCases[] = {
+    {"mp12_4000x3000_half", {4000, 3000}, {1434, 1076}, 4, {2000, 1500}},
+    {"mp12_upright_3000x4000_half", {3000, 4000}, {807, 1076}, 4, {1500, 2000}},
+    {"mp8_3264x2448_half", {3264, 2448}, {1434, 1076}, 4, {1632, 1224}},
+    {"mp24_6000x4000_quarter", {6000, 4000}, {1434, 957}, 2, {1500, 1000}},
+    {"odd_4001x3001_half_rounds_up", {4001, 3001}, {1434, 1076}, 4, {2001, 1501}},
+    {"exactly_covered_4000x3000_eighth", {4000, 3000}, {500, 375}, 1, {500, 375}},
+    {"mp2_1600x1200_full", {1600, 1200}, {1434, 1076}, 8, {1600, 1200}},
+};
+
+INSTANTIATE_TEST_SUITE_P(CameraSizes, JpegCameraScale, testing::ValuesIn(kCameraScaleCases),
+                         [](const testing::TestParamInfo<CameraScaleCase> &info) { return std::string(info.param.name); });
+
 // ---- EXIF orientation ------------------------------------------------------------------------
 
 // The corpus holds one landscape and one portrait picture stored in all eight orientations (and
