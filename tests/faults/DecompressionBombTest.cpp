@@ -2,7 +2,7 @@
 // any large allocation, with the message of an unreadable file, and the job goes on. The program
 // runs with every allocation above 64 MB turned into a crash, so a reader that trusts the header
 // fails the test.
-#include "BatchProcess.h"
+#include "RefusedSources.h"
 
 #include "imaging/io/ImageIO.h"
 
@@ -144,15 +144,9 @@ TEST(DecompressionBomb, HugeHeadersAreRefusedBeforeAnyLargeAllocation)
         const QString path = dir.path() + u'/' + QLatin1String(bomb.name);
         WriteTestFile(path, bomb.data);
         const QString out = dir.path() + QStringLiteral("/out-") + QLatin1String(bomb.name);
-        const BatchProcessResult run =
-            RunBatchProcess({QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("png"), QStringLiteral("-o"), out,
-                             path, goodPath},
-                            120, 64);
-        ASSERT_TRUE(run.finished);
-        ASSERT_FALSE(run.crashed) << run.err.toStdString();
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.err.contains(path)) << run.err.toStdString();
-        EXPECT_EQ(FolderEntries(out), QStringList{"good.png"}) << "the job goes on with the next source";
+        // JPEG's own limit of 65500 pixels a side makes its claim a damaged header instead.
+        ExpectRefusedAndJobGoesOn(ConvertToPng(out, {path, goodPath}, 64), {path}, out, {QStringLiteral("good.png")},
+                                  QString());
     }
 }
 

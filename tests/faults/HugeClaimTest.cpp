@@ -3,7 +3,7 @@
 // before its picture is allocated, and the job goes on. The program runs with every allocation
 // above 64 MB turned into a crash, and its peak resident size must stay near that of converting
 // one small picture.
-#include "BatchProcess.h"
+#include "RefusedSources.h"
 
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
@@ -136,10 +136,7 @@ QByteArray webpClaim()
 
 BatchProcessResult convert(const QString &out, const QStringList &sources)
 {
-    return RunBatchProcess(QStringList{QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("png"),
-                                       QStringLiteral("-o"), out} +
-                               sources,
-                           120, 64);
+    return ConvertToPng(out, sources, 64);
 }
 
 class HugeClaim : public ::testing::Test {
@@ -155,12 +152,7 @@ protected:
     // the memory of the run within the bound.
     void expectRefused(const BatchProcessResult &run, const QString &out, const QStringList &claims)
     {
-        ASSERT_TRUE(run.finished);
-        ASSERT_FALSE(run.crashed) << run.err.toStdString();
-        EXPECT_EQ(run.exitCode, 1);
-        for (const QString &claim : claims)
-            EXPECT_TRUE(run.err.contains(QStringLiteral("Can not open file:") + claim)) << run.err.toStdString();
-        EXPECT_EQ(FolderEntries(out), QStringList{"good.png"}) << "the job goes on with the next source";
+        ExpectRefusedAndJobGoesOn(run, claims, out, {QStringLiteral("good.png")});
         EXPECT_LT(run.peakResidentKb, kPeakResidentKb);
     }
 

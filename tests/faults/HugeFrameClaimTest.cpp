@@ -2,7 +2,7 @@
 // pixel budget, but more than their data could ever fill. Each is refused like an unreadable
 // file before its canvas is allocated, however many frames it has, and the job goes on. The
 // program runs with every allocation above 64 MB turned into a crash.
-#include "BatchProcess.h"
+#include "RefusedSources.h"
 
 #include "imaging/io/ImageIO.h"
 
@@ -46,14 +46,7 @@ TEST(HugeFrameClaim, TinyGifsOfHugeFramesAreRefusedBeforeTheirCanvas)
         const QString path = dir.filePath(QStringLiteral("claim-%1.gif").arg(frames));
         WriteTestFile(path, claim);
         const QString out = dir.filePath(QStringLiteral("out-%1").arg(frames));
-        const BatchProcessResult run = RunBatchProcess(
-            {QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("png"), QStringLiteral("-o"), out, path, good}, 120,
-            64);
-        ASSERT_TRUE(run.finished);
-        ASSERT_FALSE(run.crashed) << run.err.toStdString();
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.err.contains(path)) << run.err.toStdString();
-        EXPECT_EQ(FolderEntries(out), QStringList{"good.png"}) << "the job goes on with the next source";
+        ExpectRefusedAndJobGoesOn(ConvertToPng(out, {path, good}, 64), {path}, out, {QStringLiteral("good.png")});
     }
 }
 

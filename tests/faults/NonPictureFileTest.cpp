@@ -2,7 +2,7 @@
 // named like a photo, and one beyond the size limit, are refused without being read whole. The
 // program runs with every allocation above 16 MB turned into a crash, and its peak memory is
 // compared with the same program refusing a file of a few bytes.
-#include "BatchProcess.h"
+#include "RefusedSources.h"
 
 #include "imaging/io/ImageIO.h"
 
@@ -28,10 +28,7 @@ void makeSparseFile(const QString &path, qint64 size)
 
 BatchProcessResult convert(const QString &out, const QStringList &sources)
 {
-    return RunBatchProcess(QStringList{QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("png"),
-                                       QStringLiteral("-o"), out} +
-                               sources,
-                           120, 16);
+    return ConvertToPng(out, sources, 16);
 }
 
 TEST(NonPictureFile, LargeFilesThatAreNoPictureAreRefusedFromTheirFirstBytes)
@@ -62,12 +59,9 @@ TEST(NonPictureFile, LargeFilesThatAreNoPictureAreRefusedFromTheirFirstBytes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const BatchProcessResult run = convert(dir.path() + QStringLiteral("/out"), c.sources);
-        ASSERT_TRUE(run.finished);
-        ASSERT_FALSE(run.crashed) << run.err.toStdString();
-        EXPECT_EQ(run.exitCode, 1);
-        for (const QString &source : c.sources)
-            EXPECT_TRUE(run.err.contains(QStringLiteral("Can not open file:") + source)) << run.err.toStdString();
+        const QString out = dir.path() + QStringLiteral("/out");
+        const BatchProcessResult run = convert(out, c.sources);
+        ExpectRefusedAndJobGoesOn(run, c.sources, out, {});
         EXPECT_LT(run.peakResidentKb - baseline.peakResidentKb, kLargeFileCostKb)
             << run.peakResidentKb << " kB against " << baseline.peakResidentKb << " kB refusing a small file";
     }

@@ -153,3 +153,18 @@ IOResult LoadForTest(const QString &path, WorkImage &image, const ReadOptions &o
     IOContext context;
     return LoadImageFile(path, options, image, context);
 }
+
+void ExpectDataBoundCases(const ImageCodec &codec, std::span<const DataBoundCase> cases,
+                          const std::function<void(const QImage &)> &check)
+{
+    for (const DataBoundCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkImage image;
+        IOContext context;
+        const IOResult result = codec.read(c.data, ReadOptions{}, image, context);
+        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
+        EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
+        if (result.ok())
+            check(image.Bitmap);
+    }
+}

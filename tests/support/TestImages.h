@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+#include <span>
+
 // Images and checks shared by the imaging tests.
 
 // A deterministic picture with smooth gradients, hard edges and, for formats with alpha, an
@@ -49,3 +52,15 @@ inline const TFormatInfo *AsFormatRecord(const TFormatInfo &record)
 {
     return &record;
 }
+
+// A file made to test what a reader takes from data that cannot hold the picture it claims: read,
+// it ends with `status`, salvaged (with a warning) or not.
+struct DataBoundCase {
+    const char *name;
+    QByteArray data;
+    IOStatus status;
+    bool warned;
+};
+// Reads each case with `codec` and checks how it ended; `check` looks at every picture read.
+void ExpectDataBoundCases(const ImageCodec &codec, std::span<const DataBoundCase> cases,
+                          const std::function<void(const QImage &)> &check);

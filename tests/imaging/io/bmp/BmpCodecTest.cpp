@@ -259,12 +259,7 @@ TEST(BmpRead, RefusesClaimsItsDataCannotHold)
     const qint64 decoded = 2048LL * 4096;
     const qint64 leastRows = (decoded - kAlwaysAllowedDecodedBytes) / kUncompressedExpansion;
     const qint64 leastRle = (decoded - kAlwaysAllowedDecodedBytes) / 128;
-    const struct {
-        const char *name;
-        QByteArray data;
-        IOStatus status;
-        bool warned;
-    } cases[] = {
+    const DataBoundCase cases[] = {
         {"24 bits, 16384 x 16384 in 154 bytes", claimingBmp(16384, 16384, 24, 0, QByteArray(100, '\0')), IOStatus::CannotOpen, false},
         {"RLE8, 16384 x 16384 in an end-of-bitmap code", claimingBmp(16384, 16384, 8, 1, QByteArray("\0\1", 2)),
          IOStatus::CannotOpen, false},
@@ -274,17 +269,10 @@ TEST(BmpRead, RefusesClaimsItsDataCannotHold)
         {"RLE8 cut just above its bound", rle.left(start + leastRle + 64), IOStatus::Ok, true},
         {"RLE8 cut just below its bound", rle.left(start + leastRle - 64), IOStatus::CannotOpen, false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        WorkImage image;
-        const IOResult result = readBmp(c.data, image);
-        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
-        EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
-        if (result.ok()) {
-            EXPECT_EQ(image.Bitmap.size(), QSize(2048, 4096));
-            EXPECT_EQ(image.Bitmap.pixel(0, 4095), qRgb(200, 30, 60)) << "the bottom row comes first";
-        }
-    }
+    ExpectDataBoundCases(BmpCodec(), cases, [](const QImage &picture) {
+        EXPECT_EQ(picture.size(), QSize(2048, 4096));
+        EXPECT_EQ(picture.pixel(0, 4095), qRgb(200, 30, 60)) << "the bottom row comes first";
+    });
 }
 
 } // namespace

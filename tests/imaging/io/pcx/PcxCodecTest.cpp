@@ -177,12 +177,7 @@ TEST(PcxRead, RefusesClaimsItsDataCannotHold)
     huge[66] = 0;
     huge[67] = char(0x40);
 
-    const struct {
-        const char *name;
-        QByteArray data;
-        IOStatus status;
-        bool warned;
-    } cases[] = {
+    const DataBoundCase cases[] = {
         {"24 bits, 16384 x 16384 in a few runs", huge, IOStatus::CannotOpen, false},
         {"rows cut just above a sixteenth", rows.left(128 + leastRows + 2048), IOStatus::Ok, true},
         {"rows cut just below a sixteenth", rows.left(128 + leastRows - 2048), IOStatus::CannotOpen, false},
@@ -190,17 +185,10 @@ TEST(PcxRead, RefusesClaimsItsDataCannotHold)
         {"RLE cut just above its bound", rle.left(128 + leastRle + 128), IOStatus::Ok, true},
         {"RLE cut just below its bound", rle.left(128 + leastRle - 128), IOStatus::CannotOpen, false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        WorkImage image;
-        const IOResult result = readPcx(c.data, image);
-        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
-        EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
-        if (result.ok()) {
-            EXPECT_EQ(image.Bitmap.size(), QSize(2048, 4096));
-            EXPECT_EQ(qGray(image.Bitmap.pixel(0, 0)), 200);
-        }
-    }
+    ExpectDataBoundCases(PcxCodec(), cases, [](const QImage &picture) {
+        EXPECT_EQ(picture.size(), QSize(2048, 4096));
+        EXPECT_EQ(qGray(picture.pixel(0, 0)), 200);
+    });
 }
 
 } // namespace

@@ -359,26 +359,15 @@ TEST(PngRead, RefusesClaimsItsDataCannotHold)
     const QByteArray huge = withClaimedSize(writePng(small), 16384, 16384);
     ASSERT_LT(huge.size(), 300);
 
-    const struct {
-        const char *name;
-        QByteArray data;
-        IOStatus status;
-        bool warned;
-    } cases[] = {
+    const DataBoundCase cases[] = {
         {"RGB 16384 x 16384 in a few hundred bytes", huge, IOStatus::CannotOpen, false},
         {"one grey at the strongest compression", dense, IOStatus::Ok, false},
         {"cut just above the bound", dense.left(least + 512), IOStatus::Ok, true},
         {"cut just below the bound", dense.left(least - 512), IOStatus::CannotOpen, false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        WorkImage image;
-        const IOResult result = readPng(c.data, image);
-        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
-        EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
-        if (result.ok())
-            EXPECT_EQ(image.Bitmap.size(), QSize(4096, 4096));
-    }
+    ExpectDataBoundCases(PngCodec(), cases, [](const QImage &picture) {
+        EXPECT_EQ(picture.size(), QSize(4096, 4096));
+    });
 }
 
 } // namespace

@@ -214,12 +214,7 @@ TEST(PsdRead, RefusesClaimsItsDataCannotHold)
             packed.append(char(-127)).append(char(200)); // 128 times 200
     const QByteArray grey(decoded, char(200));
 
-    const struct {
-        const char *name;
-        QByteArray data;
-        IOStatus status;
-        bool warned;
-    } cases[] = {
+    const DataBoundCase cases[] = {
         {"16384 x 16384 in 100 bytes", handMadePsd(1, 16384, 16384, 0, QByteArray(100, '\0')), IOStatus::CannotOpen, false},
         {"packed 16384 x 16384 in 100 bytes", handMadePsd(1, 16384, 16384, 1, QByteArray(100, '\0')), IOStatus::CannotOpen,
          false},
@@ -232,18 +227,10 @@ TEST(PsdRead, RefusesClaimsItsDataCannotHold)
         {"PackBits cut just below its bound", handMadePsd(1, 2048, 4096, 1, packed.left(leastPacked - 64)),
          IOStatus::CannotOpen, false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        WorkImage image;
-        IOContext context;
-        const IOResult result = readBytes(c.data, image, context);
-        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
-        EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
-        if (result.ok()) {
-            EXPECT_EQ(image.Bitmap.size(), QSize(2048, 4096));
-            EXPECT_EQ(qGray(image.Bitmap.pixel(0, 0)), 200);
-        }
-    }
+    ExpectDataBoundCases(PsdCodec(), cases, [](const QImage &picture) {
+        EXPECT_EQ(picture.size(), QSize(2048, 4096));
+        EXPECT_EQ(qGray(picture.pixel(0, 0)), 200);
+    });
 }
 
 struct WriteCase {

@@ -203,12 +203,7 @@ TEST(TgaRead, RefusesClaimsItsDataCannotHold)
     const qint64 leastRle = (decoded - kAlwaysAllowedDecodedBytes) / 64;
     const QByteArray runs = QByteArray(8, '\xFF'); // runs of 128 pixels of 24 bits: 0xFF, then a pixel
 
-    const struct {
-        const char *name;
-        QByteArray data;
-        IOStatus status;
-        bool warned;
-    } cases[] = {
+    const DataBoundCase cases[] = {
         {"24 bits, 16384 x 16384 in 118 bytes", header(2, 16384, 16384, 24, 0x20) + QByteArray(100, '\0'),
          IOStatus::CannotOpen, false},
         {"RLE of 24 bits, 16384 x 16384 in two runs", header(10, 16384, 16384, 24, 0x20) + runs, IOStatus::CannotOpen, false},
@@ -218,17 +213,10 @@ TEST(TgaRead, RefusesClaimsItsDataCannotHold)
         {"RLE cut just above its bound", rle.left(18 + leastRle + 64), IOStatus::Ok, true},
         {"RLE cut just below its bound", rle.left(18 + leastRle - 64), IOStatus::CannotOpen, false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        WorkImage image;
-        const IOResult result = readTga(c.data, image);
-        EXPECT_EQ(result.status, c.status) << result.message.toStdString();
-        EXPECT_EQ(!result.warning.isEmpty(), c.warned) << result.warning.toStdString();
-        if (result.ok()) {
-            EXPECT_EQ(image.Bitmap.size(), QSize(2048, 4096));
-            EXPECT_EQ(qGray(image.Bitmap.pixel(0, 0)), 200);
-        }
-    }
+    ExpectDataBoundCases(TgaCodec(), cases, [](const QImage &picture) {
+        EXPECT_EQ(picture.size(), QSize(2048, 4096));
+        EXPECT_EQ(qGray(picture.pixel(0, 0)), 200);
+    });
 }
 
 } // namespace
