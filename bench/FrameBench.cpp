@@ -1,8 +1,8 @@
 // What one frame of a long animation or multi-page file costs as the file grows: a GIF and a
 // TIFF of 20, 1,000 and 10,000 small frames, each converted through velmoz-batch's own job to one
 // PNG per frame and to one TIFF document. Prints the time per frame and its ratio to the cost
-// at 20 frames (the best of several runs); a reader that replays the frames before each one
-// shows a ratio that grows with the length. Prints figures only.
+// at 20 frames (the best of three batches of 10,000 frames); a reader that replays the frames
+// before each one shows a ratio that grows with the length. Prints figures only.
 //
 //   bench/frame_bench
 #include "cli/BatchJob.h"
@@ -78,7 +78,11 @@ double runJob(const QStringList &arguments, const QString &output)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir work;
+    // In memory where the machine offers it: the disk's own pauses (journal commits, write-back)
+    // would land on some figures and not others, and the reading is what is measured.
+    const QString memory = QStringLiteral("/dev/shm");
+    QTemporaryDir work(QDir(memory).exists() ? memory + QStringLiteral("/frame_bench-XXXXXX")
+                                             : QDir::tempPath() + QStringLiteral("/frame_bench-XXXXXX"));
     const QString output = work.filePath(QStringLiteral("out"));
     struct Job {
         const char *title;
@@ -101,12 +105,18 @@ int main(int argc, char **argv)
             for (qsizetype i = 0; i < sources.size(); ++i) {
                 const QStringList arguments = QStringList{QStringLiteral("-q"), QStringLiteral("-o"), output} +
                                               job.arguments + QStringList{sources[i]};
-                // The best of several runs, so that a busy machine shows less; short files run
-                // more often, so that every figure rests on thousands of frames.
+                // Every figure rests on as many frames: a short file runs as often as it takes to
+                // make 10,000, and the best of three such batches is kept. The same number of
+                // samples for every length keeps the best of many short runs from looking
+                // cheaper than the best of a few long ones.
+                const int runsPerBatch = std::max(1, kLengths[std::size(kLengths) - 1] / kLengths[i]);
                 double perFrame = 0;
-                for (int run = 0, runs = std::max(3, 4000 / kLengths[i]); run < runs; ++run) {
-                    const double ms = runJob(arguments, output) / kLengths[i];
-                    perFrame = run == 0 ? ms : std::min(perFrame, ms);
+                for (int batch = 0; batch < 3; ++batch) {
+                    double ms = 0;
+                    for (int run = 0; run < runsPerBatch; ++run)
+                        ms += runJob(arguments, output);
+                    ms /= double(runsPerBatch) * kLengths[i];
+                    perFrame = batch == 0 ? ms : std::min(perFrame, ms);
                 }
                 if (i == 0)
                     first = perFrame;
