@@ -41,8 +41,8 @@ public:
     SourcePrefetch(const SourcePrefetch &) = delete;
     SourcePrefetch &operator=(const SourcePrefetch &) = delete;
 
-    // How many sources are read ahead at most: one per core, which bounds the memory held by
-    // pictures waiting for their turn.
+    // How many sources are read ahead at most: one per core, as many as can decode side by side.
+    // The memory they hold is bounded by the budget.
     static int window();
 
     // Makes `paths` (the next sources, in the job's order) the reads under way: reads of other
