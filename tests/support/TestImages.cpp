@@ -168,3 +168,22 @@ void ExpectDataBoundCases(const ImageCodec &codec, std::span<const DataBoundCase
             check(image.Bitmap);
     }
 }
+
+ImageRead ReadImageAlone(const ImageCodec &codec, const QByteArray &data, int index)
+{
+    ImageRead read;
+    ReadOptions options;
+    options.ImageIndex = index;
+    IOContext context;
+    read.result = codec.read(data, options, read.image, context);
+    return read;
+}
+
+ImageRead ReadImageThrough(FrameReader &reader, int index, IOContext &context)
+{
+    ImageRead read;
+    ReadOptions options;
+    options.ImageIndex = index;
+    read.result = reader.read(options, read.image, context);
+    return read;
+}

@@ -64,3 +64,13 @@ struct DataBoundCase {
 // Reads each case with `codec` and checks how it ended; `check` looks at every picture read.
 void ExpectDataBoundCases(const ImageCodec &codec, std::span<const DataBoundCase> cases,
                           const std::function<void(const QImage &)> &check);
+
+// One image read for a test: how the read ended and what it delivered.
+struct ImageRead {
+    IOResult result;
+    WorkImage image;
+};
+// Image `index` of `data` read on its own by `codec`, as a fresh load would.
+ImageRead ReadImageAlone(const ImageCodec &codec, const QByteArray &data, int index);
+// Image `index` read through a reader that stays open across its images.
+ImageRead ReadImageThrough(FrameReader &reader, int index, IOContext &context);

@@ -2,6 +2,7 @@
 // to frame: every frame, status and message must be the one a read of that frame alone gives.
 #include "imaging/io/Codecs.h"
 #include "support/TestFiles.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -75,31 +76,7 @@ QByteArray disposalAnimation()
     return makeGif(QSize(48, 36), frames);
 }
 
-struct Read {
-    IOResult result;
-    WorkImage image;
-};
-
-Read readAlone(const QByteArray &data, int index)
-{
-    Read read;
-    ReadOptions options;
-    options.ImageIndex = index;
-    IOContext context;
-    read.result = GifCodec().read(data, options, read.image, context);
-    return read;
-}
-
-Read readThrough(FrameReader &reader, int index, IOContext &context)
-{
-    Read read;
-    ReadOptions options;
-    options.ImageIndex = index;
-    read.result = reader.read(options, read.image, context);
-    return read;
-}
-
-void expectSameRead(const Read &got, const Read &want)
+void expectSameRead(const ImageRead &got, const ImageRead &want)
 {
     EXPECT_EQ(got.result.status, want.result.status);
     EXPECT_EQ(got.result.message, want.result.message);
@@ -126,9 +103,9 @@ TEST(GifFrameReader, FramesInAnyOrderAreTheFramesReadAlone)
     for (const int k : order) {
         SCOPED_TRACE(k);
         IOContext context;
-        const Read got = readThrough(*reader, k, context);
+        const ImageRead got = ReadImageThrough(*reader, k, context);
         ASSERT_TRUE(got.result.ok()) << got.result.message.toStdString();
-        expectSameRead(got, readAlone(data, k));
+        expectSameRead(got, ReadImageAlone(GifCodec(), data, k));
     }
 }
 
@@ -140,17 +117,17 @@ TEST(GifFrameReader, FrameStoppedHalfWayReadsWholeAfterwards)
     const std::unique_ptr<FrameReader> reader = GifCodec().openFrames(data);
     for (int k = 0; k < 10; ++k) {
         IOContext context;
-        ASSERT_TRUE(readThrough(*reader, k, context).result.ok());
+        ASSERT_TRUE(ReadImageThrough(*reader, k, context).result.ok());
     }
     IOContext stopping([&stopping](int percent) {
         if (percent >= 50)
             stopping.abort();
     });
-    EXPECT_EQ(readThrough(*reader, 10, stopping).result.status, IOStatus::Aborted);
+    EXPECT_EQ(ReadImageThrough(*reader, 10, stopping).result.status, IOStatus::Aborted);
     for (const int k : {10, 11}) {
         SCOPED_TRACE(k);
         IOContext context;
-        expectSameRead(readThrough(*reader, k, context), readAlone(data, k));
+        expectSameRead(ReadImageThrough(*reader, k, context), ReadImageAlone(GifCodec(), data, k));
     }
 }
 
@@ -170,7 +147,7 @@ TEST(GifFrameReader, CutFilesGiveTheSameFramesWarningsAndErrors)
         for (int k = 0; k <= frames; ++k) {
             SCOPED_TRACE(k);
             IOContext context;
-            expectSameRead(readThrough(*reader, k, context), readAlone(cut, k));
+            expectSameRead(ReadImageThrough(*reader, k, context), ReadImageAlone(GifCodec(), cut, k));
         }
     }
 }

@@ -2,6 +2,7 @@
 // the page it read last; and pages whose stored data could never fill what they claim.
 #include "imaging/io/Codecs.h"
 #include "support/TestFiles.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -68,30 +69,6 @@ QByteArray writePages(const QString &path)
     return ReadTestFile(path);
 }
 
-struct Read {
-    IOResult result;
-    WorkImage image;
-};
-
-Read readPage(FrameReader &reader, int page, IOContext &context)
-{
-    Read read;
-    ReadOptions options;
-    options.ImageIndex = page;
-    read.result = reader.read(options, read.image, context);
-    return read;
-}
-
-Read readAlone(const QByteArray &data, int page)
-{
-    Read read;
-    ReadOptions options;
-    options.ImageIndex = page;
-    IOContext context;
-    read.result = TiffCodec().read(data, options, read.image, context);
-    return read;
-}
-
 QByteArray u16(quint16 v)
 {
     return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char(v >> 8));
@@ -131,18 +108,18 @@ TEST(TiffPageReader, PagesInAnyOrderAreThePagesReadAlone)
     for (const int page : {0, 1, 2, 3, 4, 5, 4, 1, 1, 3, 0, 5}) {
         SCOPED_TRACE(page);
         IOContext context;
-        const Read got = readPage(*reader, page, context);
+        const ImageRead got = ReadImageThrough(*reader, page, context);
         ASSERT_TRUE(got.result.ok()) << got.result.message.toStdString();
         // The size and depth the page was written with, and the pixels a read of it alone gives.
         EXPECT_EQ(got.image.Bitmap.size(), QSize(int(kPages[page].width), int(kPages[page].height)));
         EXPECT_EQ(got.image.Params.BitsPerSample, kPages[page].bits);
         EXPECT_EQ(got.image.Params.ImageCount, count);
-        const Read alone = readAlone(data, page);
+        const ImageRead alone = ReadImageAlone(TiffCodec(), data, page);
         EXPECT_EQ(got.image.Bitmap, alone.image.Bitmap);
         EXPECT_EQ(got.result.warning, alone.result.warning);
     }
     IOContext context;
-    EXPECT_EQ(readPage(*reader, count, context).result.status, IOStatus::CannotOpen);
+    EXPECT_EQ(ReadImageThrough(*reader, count, context).result.status, IOStatus::CannotOpen);
 }
 
 TEST(TiffPageReader, PageStoppedHalfWayReadsWholeAfterwards)
@@ -151,18 +128,18 @@ TEST(TiffPageReader, PageStoppedHalfWayReadsWholeAfterwards)
     const QByteArray data = writePages(folder.filePath("pages.tif"));
     const std::unique_ptr<FrameReader> reader = TiffCodec().openFrames(data);
     IOContext context;
-    ASSERT_TRUE(readPage(*reader, 0, context).result.ok());
+    ASSERT_TRUE(ReadImageThrough(*reader, 0, context).result.ok());
     IOContext stopping([&stopping](int percent) {
         if (percent >= 50)
             stopping.abort();
     });
-    EXPECT_EQ(readPage(*reader, 1, stopping).result.status, IOStatus::Aborted);
+    EXPECT_EQ(ReadImageThrough(*reader, 1, stopping).result.status, IOStatus::Aborted);
     for (const int page : {1, 2}) {
         SCOPED_TRACE(page);
         context.reset();
-        const Read got = readPage(*reader, page, context);
+        const ImageRead got = ReadImageThrough(*reader, page, context);
         ASSERT_TRUE(got.result.ok()) << got.result.message.toStdString();
-        EXPECT_EQ(got.image.Bitmap, readAlone(data, page).image.Bitmap);
+        EXPECT_EQ(got.image.Bitmap, ReadImageAlone(TiffCodec(), data, page).image.Bitmap);
     }
 }
 
@@ -186,7 +163,7 @@ TEST(TiffPageReader, PagesClaimingMoreThanTheirDataCanHoldAreRefused)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const Read read = readAlone(claimingPage(c.width, c.height, c.compression, 64), 0);
+        const ImageRead read = ReadImageAlone(TiffCodec(), claimingPage(c.width, c.height, c.compression, 64), 0);
         EXPECT_EQ(read.result.status, c.expected) << read.result.message.toStdString();
         EXPECT_TRUE(read.image.Bitmap.isNull());
     }
@@ -216,7 +193,7 @@ TEST(TiffPageReader, PagesAtTheirCodingsBestRatioStillRead)
             ASSERT_EQ(TIFFWriteScanline(tiff, const_cast<uint8_t *>(row.data()), y, 0), 1);
         TIFFClose(tiff);
         const QByteArray data = ReadTestFile(path);
-        const Read read = readAlone(data, 0);
+        const ImageRead read = ReadImageAlone(TiffCodec(), data, 0);
         ASSERT_TRUE(read.result.ok()) << read.result.message.toStdString() << " (" << data.size() << " bytes)";
         EXPECT_EQ(read.image.Bitmap.size(), QSize(3000, 3000));
     }
