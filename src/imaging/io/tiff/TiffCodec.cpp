@@ -71,20 +71,6 @@ private:
     bool unfinishedPage_ = false;
 };
 
-class TiffPageReader final : public FrameReader {
-public:
-    explicit TiffPageReader(QByteArray data) : pages_(std::move(data)) {}
-
-    IOResult count(int &count) override { return pages_.count(count); }
-    IOResult read(const ReadOptions &options, WorkImage &image, IOContext &context) override
-    {
-        return pages_.read(options, image, context);
-    }
-
-private:
-    TiffPages pages_;
-};
-
 // Classic and BigTIFF headers of either byte order. Camera RAW files with a TIFF header are
 // claimed by the RAW codec, which stands earlier in the codec table.
 bool isTiff(QByteArrayView head, QByteArrayView)
@@ -111,7 +97,7 @@ public:
 
     std::unique_ptr<FrameReader> openFrames(QByteArray data) const override
     {
-        return std::make_unique<TiffPageReader>(std::move(data));
+        return std::make_unique<TiffPages>(std::move(data));
     }
 
     bool canWrite() const override { return true; }

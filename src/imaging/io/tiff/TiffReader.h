@@ -8,12 +8,12 @@
 // The pages of one TIFF read through one libtiff handle that stays open between them: the next
 // page's directory is read from the one before, so a file read in order costs one directory
 // and one page's decode per page. A page before the last one read is found from the first.
-class TiffPages {
+class TiffPages final : public FrameReader {
 public:
     explicit TiffPages(QByteArray data);
 
-    IOResult count(int &count);
-    IOResult read(const ReadOptions &options, WorkImage &image, IOContext &context);
+    IOResult count(int &count) override;
+    IOResult read(const ReadOptions &options, WorkImage &image, IOContext &context) override;
 
 private:
     IOResult moveTo(int index);
