@@ -14,13 +14,22 @@ bool SourcePrefetch::Budget::take(qint64 bytes)
     if (held_ + bytes > limit_)
         return false;
     held_ += bytes;
+    ahead_ += bytes;
     peak_ = std::max(peak_, held_);
     return true;
 }
 
 void SourcePrefetch::Budget::give(qint64 bytes)
 {
-    hold(-bytes);
+    const std::lock_guard lock(mutex_);
+    held_ -= bytes;
+    ahead_ -= bytes;
+}
+
+void SourcePrefetch::Budget::handOver(qint64 bytes)
+{
+    const std::lock_guard lock(mutex_);
+    ahead_ -= bytes;
 }
 
 void SourcePrefetch::Budget::hold(qint64 bytes)
@@ -30,13 +39,62 @@ void SourcePrefetch::Budget::hold(qint64 bytes)
     peak_ = std::max(peak_, held_);
 }
 
+qint64 SourcePrefetch::Budget::ahead() const
+{
+    const std::lock_guard lock(mutex_);
+    return ahead_;
+}
+
 qint64 SourcePrefetch::Budget::peak() const
 {
     const std::lock_guard lock(mutex_);
     return peak_;
 }
 
-SourcePrefetch::SourcePrefetch(qint64 memoryBudget) : budget_(std::make_shared<Budget>(memoryBudget)) {}
+void SourcePrefetch::Turns::queue(qint64 order)
+{
+    const std::lock_guard lock(mutex_);
+    waiting_.insert(order);
+}
+
+bool SourcePrefetch::Turns::enter(qint64 order, const IOContext &context)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] {
+        return context.aborting() ||
+               (decoding_ < decoders_ && *waiting_.begin() == order && budget_->ahead() < allowance_);
+    });
+    waiting_.erase(order);
+    if (context.aborting()) {
+        changed_.notify_all(); // the read after this one may be next
+        return false;
+    }
+    ++decoding_;
+    changed_.notify_all(); // another decoder may be free for the next read
+    return true;
+}
+
+void SourcePrefetch::Turns::leave()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        --decoding_;
+    }
+    changed_.notify_all();
+}
+
+void SourcePrefetch::Turns::wake()
+{
+    // Taking the lock orders this after any waiter's check of its abort flag.
+    { const std::lock_guard lock(mutex_); }
+    changed_.notify_all();
+}
+
+SourcePrefetch::SourcePrefetch(qint64 memoryBudget)
+    : budget_(std::make_shared<Budget>(memoryBudget)),
+      turns_(std::make_shared<Turns>(decoders(), budget_, memoryBudget / 4))
+{
+}
 
 void SourcePrefetch::holdJobPicture(qint64 bytes)
 {
@@ -45,18 +103,27 @@ void SourcePrefetch::holdJobPicture(qint64 bytes)
     jobPictureBytes_ = bytes;
 }
 
-int SourcePrefetch::window()
+int SourcePrefetch::decoders()
 {
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
-SourcePrefetch::Read SourcePrefetch::start(const QString &path, const ReadOptions &options) const
+SourcePrefetch::Read SourcePrefetch::start(const QString &path, const ReadOptions &options)
 {
     Read read;
     read.path = path;
     read.context = std::make_unique<IOContext>();
-    read.result = std::async(std::launch::async, [path, options, context = read.context.get(),
-                                                  budget = budget_]() -> std::optional<Loaded> {
+    const qint64 order = started_++;
+    turns_->queue(order);
+    read.result = std::async(std::launch::async, [path, options, context = read.context.get(), budget = budget_,
+                                                  turns = turns_, order]() -> std::optional<Loaded> {
+        // Not even the file is read before the turn: a read waiting for it holds no memory.
+        if (!turns->enter(order, *context))
+            return std::nullopt;
+        const struct Leave {
+            Turns &turns;
+            ~Leave() { turns.leave(); }
+        } leave{*turns};
         QByteArray data;
         ImageFileType type = ImageFileType::Unknown;
         if (!ReadSourceFile(path, data, &type).ok())
@@ -107,6 +174,11 @@ void SourcePrefetch::readAhead(const QStringList &paths, const ReadOptions &opti
     reads_ = std::move(next);
 }
 
+bool SourcePrefetch::isReading(const QString &path) const
+{
+    return std::any_of(reads_.begin(), reads_.end(), [&](const Read &read) { return read.path == path; });
+}
+
 std::optional<SourcePrefetch::Loaded> SourcePrefetch::take(const QString &path, const GoOn &goOn)
 {
     const auto found = std::find_if(reads_.begin(), reads_.end(), [&](const Read &read) { return read.path == path; });
@@ -115,14 +187,18 @@ std::optional<SourcePrefetch::Loaded> SourcePrefetch::take(const QString &path, 
     // A stopped read is still awaited until its codec notices, at its next progress call: it must
     // not outlive the job whose options it holds. The caller breathes on meanwhile.
     while (found->result.wait_for(kBreath) != std::future_status::ready)
-        if (!goOn())
+        if (!goOn()) {
             found->context->abort();
+            turns_->wake();
+        }
     std::optional<Loaded> loaded = found->result.get();
     reads_.erase(found);
     // The picture becomes the job's: its claim stands until the job holds the next one.
     if (loaded) {
-        budget_->give(jobPictureBytes_);
+        budget_->hold(-jobPictureBytes_);
+        budget_->handOver(loaded->claimedBytes);
         jobPictureBytes_ = std::exchange(loaded->claimedBytes, 0);
+        turns_->wake(); // the reads after it may have room now
     }
     return loaded;
 }
@@ -132,6 +208,7 @@ void SourcePrefetch::cancel()
     // Every read is told first, so that they stop side by side rather than one after another.
     for (Read &read : reads_)
         read.context->abort();
+    turns_->wake();
     for (Read &read : reads_)
         if (std::optional<Loaded> loaded = read.result.get())
             budget_->give(loaded->claimedBytes);

@@ -24,11 +24,15 @@ ReadOptions SourceReader::options(quint8 steps) const
 bool SourceReader::load(int i, Layout layout, const ReadOptions &options)
 {
     const QString &source = info_.SrcFiles[i];
+    // A source no read was started for, the job's first, is read on a worker with the ones after
+    // it: the job's thread would otherwise decode it alone while the other cores wait.
+    if (layout == Layout::Picture && !prefetch_.isReading(source))
+        readAheadFrom(i, options);
     const bool loaded = layout == Layout::Frames ? loadFrame(source, options) : loadAhead(source, options);
     prefetch_.holdJobPicture(job_.image.Bitmap.sizeInBytes());
     // Only now, with this source's own read taken, may the next one start.
     if (options.ImageIndex == 0)
-        readNextAhead(i, options);
+        readAheadFrom(i + 1, options);
     return loaded;
 }
 
@@ -65,7 +69,7 @@ bool SourceReader::loadAhead(const QString &source, const ReadOptions &options)
     return report(source, ahead->result);
 }
 
-void SourceReader::readNextAhead(int i, const ReadOptions &options)
+void SourceReader::readAheadFrom(int first, const ReadOptions &options)
 {
     if (!choices_.decodeAhead)
         return;
@@ -73,7 +77,7 @@ void SourceReader::readNextAhead(int i, const ReadOptions &options)
     const QStringList &sources = info_.SrcFiles;
     const int count = int(info_.InOneDoc ? sources.size() : qMin(info_.DesFiles.size(), sources.size()));
     QStringList next;
-    for (int j = i + 1; j < count && next.size() < SourcePrefetch::window(); ++j)
+    for (int j = first; j < count && next.size() < SourcePrefetch::window(); ++j)
         if ((info_.InOneDoc || info_.DesFiles[j] != kSkipEntry) && RegularFileExists(sources[j]))
             next << sources[j];
     prefetch_.readAhead(next, options);

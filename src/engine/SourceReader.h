@@ -48,7 +48,8 @@ private:
     // Takes the read made ahead when there is one for this source. Waiting for that read breathes
     // like a load, and Cancel stops it.
     bool loadAhead(const QString &source, const ReadOptions &options);
-    void readNextAhead(int i, const ReadOptions &options);
+    // Reads sources first, first + 1, ... ahead, as many as the read-ahead takes.
+    void readAheadFrom(int first, const ReadOptions &options);
     // False when the load failed.
     bool report(const QString &source, const IOResult &result);
     // The decode-size hint: 1.4 times the size the picture will be resampled to, so the filter

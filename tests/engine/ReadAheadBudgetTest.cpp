@@ -1,8 +1,12 @@
 // The pictures read ahead and the one the job holds fit the read-ahead's memory budget: a read
 // whose picture would not fit gives up before allocating it and leaves the source to the job,
-// and the reads that do fit deliver their pictures whole.
+// and the reads that do fit deliver their pictures whole. Reads stop starting once those ahead
+// hold a quarter of the budget, and go on as the job takes their pictures.
 #include "engine/SourcePrefetch.h"
 #include "support/JobFixture.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -11,11 +15,11 @@ constexpr qint64 kPictureBytes = qint64(600) * 600 * 4;
 
 class ReadAheadBudget : public JobFixture {
 protected:
-    QStringList sources()
+    QStringList sources(int count = 4)
     {
         QStringList paths;
-        for (const char *name : {"a.png", "b.png", "c.png", "d.png"})
-            paths << picture(QLatin1String(name), kSide);
+        for (int i = 0; i < count; ++i)
+            paths << picture(QStringLiteral("%1.png").arg(i), kSide);
         return paths;
     }
 
@@ -67,6 +71,20 @@ TEST_F(ReadAheadBudget, ReadsThatDoNotFitAreLeftToTheJob)
             EXPECT_GE(taken.pictures, 1) << "nothing was read ahead";
         EXPECT_LE(prefetch.peakHeldBytes(), c.budget);
     }
+}
+
+TEST_F(ReadAheadBudget, ReadsPauseAtAQuarterOfTheBudgetUntilTheJobTakesTheirPictures)
+{
+    const QStringList paths = sources(8);
+    const qint64 budget = 8 * kPictureBytes; // room for all eight, but a quarter holds two
+    SourcePrefetch prefetch(budget);
+    prefetch.readAhead(paths, ReadOptions{});
+    // However long the job takes to come for them, the reads ahead stop near the quarter: each
+    // decoder may have started one more read just before the quarter was reached.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(prefetch.peakHeldBytes(), budget / 4 + SourcePrefetch::decoders() * kPictureBytes);
+    const Taken taken = takeAll(prefetch, paths);
+    EXPECT_EQ(taken.pictures, 8);
 }
 
 TEST_F(ReadAheadBudget, ACancelledReadGivesItsMemoryBack)

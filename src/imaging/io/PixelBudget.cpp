@@ -18,6 +18,11 @@ PictureMemoryClaim::~PictureMemoryClaim()
 
 IOResult CheckPixelBudget(qint64 width, qint64 height)
 {
+    return CheckPixelBudget(width, height, width, height);
+}
+
+IOResult CheckPixelBudget(qint64 width, qint64 height, qint64 decodedWidth, qint64 decodedHeight)
+{
     if (width <= 0 || height <= 0)
         return IOResult::cannotOpen(QStringLiteral("Invalid image size %1 x %2").arg(width).arg(height));
     if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
@@ -27,7 +32,7 @@ IOResult CheckPixelBudget(qint64 width, qint64 height)
                 .arg(height)
                 .arg(kMaxImagePixels / (1024 * 1024))
                 .arg(kMaxImageSide));
-    if (threadClaim && !(*threadClaim)(width * height * 4))
+    if (threadClaim && !(*threadClaim)(decodedWidth * decodedHeight * 4))
         return IOResult::aborted();
     return IOResult::success();
 }

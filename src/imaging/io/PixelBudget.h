@@ -16,6 +16,9 @@ inline constexpr int kMaxImageSide = 1 << 20;
 
 // Ok when width x height is within the budget; otherwise CannotOpen naming the size.
 IOResult CheckPixelBudget(qint64 width, qint64 height);
+// Same, for a reader that decodes the picture at a reduced size: the limit holds for the picture's
+// own size, and the memory weighed is that of the decoded one.
+IOResult CheckPixelBudget(qint64 width, qint64 height, qint64 decodedWidth, qint64 decodedHeight);
 
 // Lets the code on one thread weigh each picture a reader there is about to allocate: a read
 // made ahead of a job answers whether the picture fits the memory the job may hold, and when it

@@ -104,10 +104,6 @@ IOResult DecodeJpeg(const QByteArray &data, const ReadOptions &options, WorkImag
     if (!headerRead)
         return headerError(errors, data);
 
-    const IOResult budget = CheckPixelBudget(cinfo.image_width, cinfo.image_height);
-    if (!budget.ok())
-        return budget;
-
     JpegMetadata metadata = MetadataFromMarkers(cinfo.marker_list);
     const int orientation = options.ApplyExifOrientation ? ExifOrientation(metadata.exif) : 1;
     const bool turned = orientation >= 5; // orientations 5..8 exchange width and height
@@ -125,6 +121,12 @@ IOResult DecodeJpeg(const QByteArray &data, const ReadOptions &options, WorkImag
                                    : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
     if (!RunGuarded(errors, [&] { jpeg_calc_output_dimensions(&cinfo); }))
         return IOResult::failed(JpegErrorMessage(errors));
+    // Nothing is allocated before this: a picture of too many pixels is refused even when it would
+    // be decoded smaller, and a read ahead weighs the picture it will hold.
+    const IOResult budget =
+        CheckPixelBudget(cinfo.image_width, cinfo.image_height, cinfo.output_width, cinfo.output_height);
+    if (!budget.ok())
+        return budget;
 
     QImage bitmap(int(cinfo.output_width), int(cinfo.output_height), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (bitmap.isNull())

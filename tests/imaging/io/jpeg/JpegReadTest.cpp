@@ -1,11 +1,13 @@
 #include "JpegTestSupport.h"
 
+#include "imaging/io/PixelBudget.h"
 #include "imaging/io/jpeg/JpegEncoder.h"
 #include "imaging/io/metadata/Exif.h"
 #include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -250,9 +252,16 @@ TEST_P(JpegShrinkOnLoad, DecodesTheSmallestScaleLargerThanTheMinimum)
         return c.minimum;
     };
     for (const ReadOptions &options : {given, asked}) {
+        // A read made ahead weighs the picture the decode delivers, not the one the file holds.
+        qint64 weighed = 0;
+        const PictureMemoryClaim claim([&](qint64 bytes) {
+            weighed = std::max(weighed, bytes);
+            return true;
+        });
         const Decoded decoded = DecodeWithCodec(file(c.orientation), options);
         ASSERT_TRUE(decoded.result.ok()) << decoded.result.message.toStdString();
         EXPECT_EQ(decoded.image.Bitmap.size(), c.decoded);
+        EXPECT_EQ(weighed, qint64(c.decoded.width()) * c.decoded.height() * 4);
         EXPECT_EQ(decoded.image.Params.OriginalWidth, full.width());
         EXPECT_EQ(decoded.image.Params.OriginalHeight, full.height());
         EXPECT_EQ(decoded.image.Params.ReducedOnLoad, c.decoded != full);

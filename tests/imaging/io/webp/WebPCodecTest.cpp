@@ -171,8 +171,9 @@ TEST(WebPRead, RefusesLossyClaimsItsDataCannotHold)
         IOContext context;
         const IOResult result = WebPCodec().read(c.data, ReadOptions(), image, context);
         EXPECT_EQ(result.status, c.status) << result.message.toStdString();
-        if (result.ok())
+        if (result.ok()) {
             EXPECT_EQ(image.Bitmap.size(), QSize(4096, 4096));
+        }
     }
 }
 
